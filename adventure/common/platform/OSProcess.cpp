@@ -1,0 +1,8 @@
+#include "platform/OSProcess.h"
+
+#include <unistd.h>
+
+void OSExitProcess(int code)
+{
+    _exit(code);
+}

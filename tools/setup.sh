@@ -1,0 +1,38 @@
+#!/bin/sh
+# Installs what the project needs (Debian packages), builds it, and then
+# either runs the program or runs every test.
+#   tools/setup.sh run [Tamsel|Explore]   build and start a program
+#   tools/setup.sh test                   build and run all tests
+set -eu
+cd "$(dirname "$0")/.."
+mode=${1:-test}
+
+packages=$(cat tools/packages.txt)
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+case "$mode" in
+  run)
+    program=${2:-Tamsel}
+    exec "./build/adventure/$( [ "$program" = Explore ] && echo explore || echo game )/$program"
+    ;;
+  test)
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: tools/setup.sh run [Tamsel|Explore] | test" >&2
+    exit 2
+    ;;
+esac
