@@ -26,7 +26,12 @@ cmake --build build -j "$jobs"
 case "$mode" in
   run)
     program=${2:-Tamsel}
-    exec "./build/adventure/$( [ "$program" = Explore ] && echo explore || echo game )/$program"
+    path="./build/adventure/$( [ "$program" = Explore ] && echo explore || echo game )/$program"
+    if [ ! -x "$path" ]; then
+      echo "$program is not built yet (see README.md, What it does not do)" >&2
+      exit 1
+    fi
+    exec "$path"
     ;;
   test)
     ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,17 @@
+// Defaults for sanitizer builds of the test programs: a failed allocation
+// returns null (tests ask for impossible sizes on purpose) instead of ending
+// the run.
+#if defined(__SANITIZE_ADDRESS__)
+#define ADV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADV_ASAN 1
+#endif
+#endif
+
+#ifdef ADV_ASAN
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
