@@ -1,0 +1,46 @@
+#include "foundation/uu/UUBufferedInput.h"
+
+#include <cstring>
+#include <utility>
+
+UUInputFromBufferedInput::UUInputFromBufferedInput(UUOwned<UUBufferedInput> source) : source_(std::move(source)) {}
+
+int32_t UUInputFromBufferedInput::GetError() const
+{
+    return error_ != UUInputErrorNone ? error_ : source_->GetError();
+}
+
+int32_t UUInputFromBufferedInput::Read(void* buffer, int32_t n, bool wait)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t delivered = 0;
+    if (n <= 0)
+        return 0;
+    ForEachRun(wait, [&] { return delivered < n; }, [&](const uint8_t* run, int32_t k) {
+        const int32_t take = k < n - delivered ? k : n - delivered;
+        std::memcpy(out + delivered, run, static_cast<std::size_t>(take));
+        delivered += take;
+        return take;
+    });
+    return delivered;
+}
+
+int32_t UUSwapWordsFromBufferedInput::Read(void* buffer, int32_t n, bool wait)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t delivered = 0;
+    n &= ~1;
+    if (n <= 0)
+        return 0;
+    ForEachRun(wait, [&] { return delivered < n; }, [&](const uint8_t* run, int32_t k) {
+        int32_t take = k < n - delivered ? k : n - delivered;
+        take &= ~1; // whole words only
+        for (int32_t i = 0; i < take; i += 2) {
+            out[delivered + i] = run[i + 1];
+            out[delivered + i + 1] = run[i];
+        }
+        delivered += take;
+        return take;
+    });
+    return delivered;
+}
