@@ -376,3 +376,37 @@ TEST(UUBlitRequest, RequestAtTheSourceEdgesIsDrawn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UUBlitRequest, SourceSpanOfEachStep)
+{
+    struct Case {
+        int32_t sourceX, sourceY, stepX, stepY;
+        UUBoxBase span;
+    };
+    // Destination 4 x 3 pixels.
+    const Case cases[] = {
+        {2 << 16, 1 << 16, 0x10000, 0x10000, {2, 1, 6, 4}},
+        {5 << 16, 0, -0x10000, 0x10000, {2, 0, 6, 3}},
+        {(1 << 16) | 0x8000, 0, 0x8000, 0x20000, {1, 0, 4, 5}},  // columns 1, 2, 2, 3; rows 0, 2, 4
+        {(6 << 16) | 0x4000, 2 << 16, -0x8000, -0x10000, {4, 0, 7, 3}},  // columns 6, 5, 5, 4
+    };
+    for (const Case& c : cases) {
+        blitfixture::TestRequest request;
+        uint8_t pixels[64] = {};
+        request.destination = UUBitmap(UUBoxBase(0, 0, 4, 3), UUImageFormat32Bit, 0, pixels, 16);
+        request.rowWidth = 4;
+        request.sourceX = c.sourceX;
+        request.sourceY = c.sourceY;
+        request.stepX = c.stepX;
+        request.stepY = c.stepY;
+        UUBoxBase span;
+        ASSERT_TRUE(request.GetSourceSpan(span));
+        EXPECT_EQ(span, c.span) << c.sourceX << " " << c.stepX;
+        EXPECT_TRUE(request.SourceFits(c.span.right, c.span.bottom));
+        EXPECT_FALSE(request.SourceFits(c.span.right - 1, c.span.bottom));
+    }
+}
+
+}  // namespace
