@@ -1,0 +1,52 @@
+#pragma once
+// Processor features and the packed-integer row routines.
+//
+// The packed routines work on 16-byte vectors and replace five of the plain
+// 1:1 routines when the processor has the vector unit. They give exactly the
+// bytes of the plain routines.
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/uu/UUImage.h"
+
+struct UUCPUFeatures {
+    char vendor[13] = {};      // CPUID function 0: EBX, EDX, ECX
+    uint32_t highestFunction = 0;
+    uint32_t signature = 0;    // function 1, EAX
+    uint32_t features = 0;     // function 1, EDX
+};
+
+// Feature bits of function 1, EDX.
+inline constexpr uint32_t UUCPUFeatureMMX = 1u << 23;
+inline constexpr uint32_t UUCPUFeatureSSE2 = 1u << 26;
+
+// Asks the processor once per process; later calls return at once. Without
+// the identification instruction every value stays 0; when the highest
+// function is below 1 the signature and features stay 0.
+void UUDetectCPUFeatures();
+// The detected values (all 0 before detection).
+const UUCPUFeatures& UUGetCPUFeatures();
+
+// The reading itself, with the identification instruction passed in.
+using UUCpuIdFunction = bool (*)(uint32_t function, uint32_t registers[4]);
+UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid);
+
+// Set by UUInitializeBlitter: the processor has MMX (feature bit 23).
+extern std::atomic<bool> UUMMXAvailable;
+
+// A per-thread nesting count around packed-integer work: the end of the
+// outermost level clears the packed state so floating-point code may run.
+// An end without a begin does nothing.
+void UUBeginMMX();
+void UUEndMMX();
+int32_t UUGetMMXNesting();
+
+// True when the processor can run the vector routines below.
+bool UUVectorRoutinesSupported();
+
+// The five vector routines (1:1 rows of rowWidth pixels).
+void UUCopyRow32MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request);
+void UUSkipClearRow32MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request);
+void UUBlendRow32MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request);
+void UUCopyRow8MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request);
+void UUSkipZeroRow8MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request);

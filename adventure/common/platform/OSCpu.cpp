@@ -1,0 +1,35 @@
+#include "platform/OSCpu.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <mmintrin.h>
+#endif
+
+bool OSCpuId(uint32_t function, OSCpuIdResult& result)
+{
+    result = OSCpuIdResult();
+#if defined(__x86_64__) || defined(__i386__)
+    // __get_cpuid_max tests the ID bit of the flags register on 32-bit
+    // processors and answers 0 when CPUID is missing.
+    unsigned int signature = 0;
+    if (__get_cpuid_max(0, &signature) == 0)
+        return false;
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    __cpuid_count(function, 0, a, b, c, d);
+    result.eax = a;
+    result.ebx = b;
+    result.ecx = c;
+    result.edx = d;
+    return true;
+#else
+    (void)function;
+    return false;
+#endif
+}
+
+void OSCpuEndPackedState()
+{
+#if defined(__x86_64__) || (defined(__i386__) && defined(__MMX__))
+    _mm_empty();
+#endif
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Images in plain memory with guard bytes around them, seen both as bitmaps
+// and as layouts of the drawing model.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "BlitModel.h"
+#include "foundation/uu/UUBitmap.h"
+#include "foundation/uu/UUBlit.h"
+
+namespace blitfixture {
+
+// Transparency values that matter to the skip and blend rules.
+inline constexpr uint8_t kTransparencies[] = {0, 1, 127, 128, 254, 255};
+
+class TestRequest : public UUBlitRequest {
+public:
+    bool Execute() override { return RunRows(); }
+};
+
+struct Image {
+    std::vector<uint8_t> memory;
+    blitmodel::Layout layout;
+    UUBitmap bitmap;
+};
+
+// A width x height image over the box whose left-top is (left, top), its
+// first pixel `misalign` bytes past a 16-byte boundary, rows padded by an odd
+// number of bytes, and guard bytes before and after. Pixels are random; 32-bit
+// transparency bytes and palette entries run through kTransparencies and
+// every third 8-bit index is 0.
+inline void MakeImage(Image& image, int32_t format, int32_t subFormat, int32_t width, int32_t height,
+                      int32_t misalign, std::mt19937& rng, int32_t left = 5, int32_t top = 7)
+{
+    const int32_t bpp = UUBytesPerPixel(format);
+    const int32_t stride = width * bpp + 5;
+    const intptr_t guard = 64;
+    image.memory.assign(static_cast<std::size_t>(guard * 2 + 16 + height * stride), 0);
+    for (auto& b : image.memory)
+        b = static_cast<uint8_t>(rng());
+    const uintptr_t base = reinterpret_cast<uintptr_t>(image.memory.data()) + guard;
+    const intptr_t first = static_cast<intptr_t>(((base + 15) & ~uintptr_t{15}) - reinterpret_cast<uintptr_t>(image.memory.data())) + misalign;
+    uint8_t* p = image.memory.data() + first;
+    int32_t count = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x, ++count) {
+            uint8_t* px = p + y * stride + x * bpp;
+            if (format == UUImageFormat32Bit)
+                px[3] = kTransparencies[(count + static_cast<int32_t>(rng() % 2)) % 6];
+            else if (format == UUImageFormat8Bit && count % 3 == 0)
+                px[0] = 0;
+        }
+    }
+    image.layout.memory = &image.memory;
+    image.layout.first = first;
+    image.layout.stride = stride;
+    image.layout.format = format;
+    image.layout.width = width;
+    image.layout.height = height;
+    image.bitmap = UUBitmap(UUBoxBase(left, top, left + width, top + height), format, subFormat, p, stride);
+}
+
+inline std::vector<uint32_t> MakePalette(std::mt19937& rng)
+{
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = (rng() & 0x00FFFFFFu) | static_cast<uint32_t>(kTransparencies[i % 6]) << 24;
+    return palette;
+}
+
+// A remap that moves 0 elsewhere and sends some indexes to 0.
+inline std::vector<uint8_t> MakeRemap(std::mt19937& rng)
+{
+    std::vector<uint8_t> remap(256);
+    for (auto& r : remap)
+        r = static_cast<uint8_t>(rng());
+    remap[0] = 7;
+    remap[5] = 0;
+    remap[9] = 0;
+    return remap;
+}
+
+}  // namespace blitfixture

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "BlitFixture.h"
+#include "foundation/uu/UUBlit.h"
+#include "foundation/uu/UUMMX.h"
+
+namespace {
+
+// A processor that answers CPUID from a fixed table.
+struct FakeCpu {
+    bool present = true;
+    uint32_t leaf0[4] = {1, 0x756E6547, 0x6C65746E, 0x49656E69};  // EBX EDX ECX spell the vendor
+    uint32_t leaf1[4] = {0x000306A9, 0, 0, 0x178BFBFF};
+};
+FakeCpu gCpu;
+
+bool FakeCpuId(uint32_t function, uint32_t registers[4])
+{
+    if (!gCpu.present)
+        return false;
+    std::memcpy(registers, function == 0 ? gCpu.leaf0 : gCpu.leaf1, 16);
+    return true;
+}
+
+TEST(UUCPUFeatures, ReadsVendorSignatureAndFeatures)
+{
+    gCpu = FakeCpu();
+    const UUCPUFeatures f = UUReadCPUFeatures(&FakeCpuId);
+    EXPECT_STREQ(f.vendor, "GenuineIntel");
+    EXPECT_EQ(f.highestFunction, 1u);
+    EXPECT_EQ(f.signature, 0x000306A9u);
+    EXPECT_EQ(f.features, 0x178BFBFFu);
+    EXPECT_NE(f.features & UUCPUFeatureMMX, 0u);
+}
+
+TEST(UUCPUFeatures, WithoutTheInstructionOrFunction1ValuesStayZero)
+{
+    gCpu = FakeCpu();
+    gCpu.present = false;
+    UUCPUFeatures f = UUReadCPUFeatures(&FakeCpuId);
+    EXPECT_STREQ(f.vendor, "");
+    EXPECT_EQ(f.highestFunction, 0u);
+    EXPECT_EQ(f.features, 0u);
+
+    gCpu = FakeCpu();
+    gCpu.leaf0[0] = 0;
+    f = UUReadCPUFeatures(&FakeCpuId);
+    EXPECT_STREQ(f.vendor, "GenuineIntel");
+    EXPECT_EQ(f.signature, 0u);
+    EXPECT_EQ(f.features, 0u);
+}
+
+TEST(UUCPUFeatures, DetectionOfThisProcessor)
+{
+    UUDetectCPUFeatures();
+    const UUCPUFeatures first = UUGetCPUFeatures();
+    UUDetectCPUFeatures();
+    EXPECT_EQ(std::memcmp(&first, &UUGetCPUFeatures(), sizeof first), 0);
+#if defined(__x86_64__)
+    // Every x86-64 processor has both.
+    EXPECT_NE(first.features & UUCPUFeatureMMX, 0u);
+    EXPECT_NE(first.features & UUCPUFeatureSSE2, 0u);
+    EXPECT_EQ(std::strlen(first.vendor), 12u);
+    UUInitializeBlitter();
+    EXPECT_TRUE(UUMMXAvailable.load());
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, 0), &UUCopyRow32MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 1, false, 0), &UUSkipClearRow32MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, 0), &UUBlendRow32MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 0, false, 0), &UUCopyRow8MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, false, 0), &UUSkipZeroRow8MMX);
+    // Only the 1:1 entries without a remap are replaced.
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, true, 0),
+              UUPlainRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, true, 0));
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, 1),
+              UUPlainRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, 1));
+    ASSERT_TRUE(UUUseVectorRowRoutines(false));
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, 0),
+              UUPlainRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, 0));
+    UUInitializeBlitter();
+#endif
+}
+
+TEST(UUMMXNesting, OnlyTheOutermostEndCloses)
+{
+    ASSERT_EQ(UUGetMMXNesting(), 0);
+    UUEndMMX();  // without a begin: nothing
+    EXPECT_EQ(UUGetMMXNesting(), 0);
+    UUBeginMMX();
+    UUBeginMMX();
+    EXPECT_EQ(UUGetMMXNesting(), 2);
+    UUEndMMX();
+    EXPECT_EQ(UUGetMMXNesting(), 1);
+    UUEndMMX();
+    EXPECT_EQ(UUGetMMXNesting(), 0);
+    // Floating point works after the outermost end.
+    volatile double x = 1.5;
+    EXPECT_EQ(x * 2.0, 3.0);
+}
+
+TEST(UUMMXNesting, IsCountedPerThreadAndRestoredByRunRows)
+{
+    std::vector<uint8_t> source(64, 1), target(64, 0);
+    const UUBitmap bitmap(UUBoxBase(0, 0, 16, 1), UUImageFormat8Bit, 0, source.data(), 16);
+    blitfixture::TestRequest request;
+    request.source = &bitmap;
+    request.destination = UUBitmap(UUBoxBase(0, 0, 16, 1), UUImageFormat8Bit, 0, target.data(), 16);
+    request.rowWidth = 16;
+    UUInitializeBlitter();
+    ASSERT_TRUE(request.SelectRowFunction(UUImageFormat8Bit));
+    UUBeginMMX();
+    ASSERT_TRUE(request.Execute());
+    EXPECT_EQ(UUGetMMXNesting(), 1);
+    UUEndMMX();
+    EXPECT_EQ(target[15], 1);
+}
+
+// The vector routines against the plain ones on long rows, every start
+// alignment of source and destination and every tail length.
+TEST(UUMMXRoutines, GiveThePlainRoutinesBytes)
+{
+    if (!UUVectorRoutinesSupported())
+        GTEST_SKIP() << "no vector unit";
+    struct Pair {
+        const char* name;
+        UURowRoutine vector;
+        int32_t format, subFormat;
+    };
+    const Pair pairs[] = {
+        {"copy 32", &UUCopyRow32MMX, UUImageFormat32Bit, 0},
+        {"skip 32", &UUSkipClearRow32MMX, UUImageFormat32Bit, 1},
+        {"blend 32", &UUBlendRow32MMX, UUImageFormat32Bit, 2},
+        {"copy 8", &UUCopyRow8MMX, UUImageFormat8Bit, 0},
+        {"skip 8", &UUSkipZeroRow8MMX, UUImageFormat8Bit, 1},
+    };
+    std::mt19937 rng(5);
+    for (const Pair& p : pairs) {
+        const UURowRoutine plain = UUPlainRowRoutine(p.format, p.format, p.subFormat, false, 0);
+        ASSERT_NE(plain, nullptr);
+        const int32_t bpp = UUBytesPerPixel(p.format);
+        const int32_t maxWidth = p.format == UUImageFormat8Bit ? 200 : 70;
+        for (int32_t width = 0; width <= maxWidth; width += (width < 40 ? 1 : 7)) {
+            for (int32_t sourceShift = 0; sourceShift < 16; sourceShift += bpp == 4 ? 4 : 3) {
+                for (int32_t targetShift = 0; targetShift < 16; targetShift += bpp == 4 ? 4 : 1) {
+                    std::vector<uint8_t> source(static_cast<std::size_t>(width * bpp + 64));
+                    for (std::size_t i = 0; i < source.size(); ++i) {
+                        source[i] = static_cast<uint8_t>(rng());
+                        if (bpp == 4 && i % 4 == 3)
+                            source[i] = blitfixture::kTransparencies[rng() % 6];
+                        if (bpp == 1 && rng() % 3 == 0)
+                            source[i] = 0;
+                    }
+                    std::vector<uint8_t> a(static_cast<std::size_t>(width * bpp + 64));
+                    for (auto& b : a)
+                        b = static_cast<uint8_t>(rng());
+                    std::vector<uint8_t> b = a;
+                    blitfixture::TestRequest request;
+                    request.rowWidth = static_cast<int16_t>(width);
+                    plain(source.data() + sourceShift, a.data() + 16 + targetShift, request);
+                    p.vector(source.data() + sourceShift, b.data() + 16 + targetShift, request);
+                    ASSERT_EQ(a, b) << p.name << " width " << width << " shifts " << sourceShift << " "
+                                    << targetShift;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
