@@ -171,28 +171,23 @@ TEST_F(TXCStream, BadTablesAndFailuresPlayAsSilenceWithAnError)
         EXPECT_EQ(stream.GetError(), UUInputErrorInvalidData);
         EXPECT_TRUE(stream.AtEnd());
     }
-    {
-        // A decoder that cannot be made: silence for the whole length.
-        Stub::createResult = kTXCResultNoMemory;
+    // Reads the whole sound and expects silence with the error kept.
+    auto expectSilence = [&sizes] {
         DecompressFromBufferedInput stream(MakeScriptedInput(Blocks(sizes), {}), 0, false, 3 * 2048, sizes.data(), 3,
                                            310, kStub);
         std::vector<int16_t> out(3 * 1024, -1);
         EXPECT_EQ(stream.Read(out.data(), 3 * 2048, true), 3 * 2048);
         EXPECT_EQ(std::count(out.begin(), out.end(), 0), 3 * 1024);
         EXPECT_EQ(stream.GetError(), UUInputErrorInvalidData);
-    }
+    };
+    // A decoder that cannot be made: silence for the whole length.
+    Stub::createResult = kTXCResultNoMemory;
+    expectSilence();
     EXPECT_EQ(Stub::frees, 0);
+    // A block that fails to decode is silence, and the error is kept.
     Stub::Reset();
-    {
-        // A block that fails to decode is silence, and the error is kept.
-        Stub::decodeResult = kTXCResultBadFrame;
-        DecompressFromBufferedInput stream(MakeScriptedInput(Blocks(sizes), {}), 0, false, 3 * 2048, sizes.data(), 3,
-                                           310, kStub);
-        std::vector<int16_t> out(3 * 1024, -1);
-        EXPECT_EQ(stream.Read(out.data(), 3 * 2048, true), 3 * 2048);
-        EXPECT_EQ(std::count(out.begin(), out.end(), 0), 3 * 1024);
-        EXPECT_EQ(stream.GetError(), UUInputErrorInvalidData);
-    }
+    Stub::decodeResult = kTXCResultBadFrame;
+    expectSilence();
     EXPECT_EQ(Stub::frees, 1);
 }
 
