@@ -153,7 +153,10 @@ bool QuitMatches(const OSMessageFilter& filter)
     return filter.window == nullptr && filter.Matches(quit);
 }
 
-bool Enqueue(OSThreadId thread, SentRecord* record)
+// Runs add(queue) under the lock of an open queue of the thread and wakes its
+// waits; false when the thread has no open queue.
+template <class Add>
+bool AddToQueue(OSThreadId thread, Add add)
 {
     std::shared_ptr<OSMessageQueueState> target = Find(thread);
     if (target == nullptr)
@@ -161,9 +164,14 @@ bool Enqueue(OSThreadId thread, SentRecord* record)
     std::lock_guard<std::mutex> guard(target->mutex);
     if (target->retired)
         return false;
-    target->incoming.push_back(record);
+    add(*target);
     target->changed.NotifyAll();
     return true;
+}
+
+bool Enqueue(OSThreadId thread, SentRecord* record)
+{
+    return AddToQueue(thread, [&](OSMessageQueueState& q) { q.incoming.push_back(record); });
 }
 
 } // namespace
@@ -241,15 +249,7 @@ OSMessage OSMakeMessage(OSWindowHandle window, uint32_t id, uint64_t wparam, int
 
 bool OSPostMessage(OSThreadId thread, const OSMessage& message)
 {
-    std::shared_ptr<OSMessageQueueState> target = Find(thread);
-    if (target == nullptr)
-        return false;
-    std::lock_guard<std::mutex> guard(target->mutex);
-    if (target->retired)
-        return false;
-    target->posted.push_back(message);
-    target->changed.NotifyAll();
-    return true;
+    return AddToQueue(thread, [&](OSMessageQueueState& q) { q.posted.push_back(message); });
 }
 
 bool OSPostThreadMessage(OSThreadId thread, uint32_t id, uint64_t wparam, int64_t lparam)
@@ -434,13 +434,7 @@ bool OSWaitMessage(uint32_t timeout)
 
 bool OSWakeThread(OSThreadId thread)
 {
-    std::shared_ptr<OSMessageQueueState> target = Find(thread);
-    if (target == nullptr)
-        return false;
-    std::lock_guard<std::mutex> guard(target->mutex);
-    target->woken = true;
-    target->changed.NotifyAll();
-    return true;
+    return AddToQueue(thread, [](OSMessageQueueState& q) { q.woken = true; });
 }
 
 uint32_t OSGetMessageTime()

@@ -14,6 +14,14 @@ OSWindowHandle FakeWindow(uintptr_t n)
     return reinterpret_cast<OSWindowHandle>(n);
 }
 
+// Takes messages until a quit comes (sent messages are served meanwhile).
+void RunMessageLoop()
+{
+    OSMessage m;
+    while (OSGetMessage(m)) {
+    }
+}
+
 // Drops whatever a test left in the main thread's queue.
 void Drain()
 {
@@ -207,9 +215,7 @@ TEST_F(OSMessageQueueTest, SendIsDeliveredOnTheReceivingThread)
                 return static_cast<int64_t>(message.wparam) + 1;
             },
             nullptr);
-        OSMessage m;
-        while (OSGetMessage(m)) {
-        }
+        RunMessageLoop();
     });
     int64_t result = 0;
     EXPECT_TRUE(OSSendMessage(receiver.Id(), OSMakeMessage(nullptr, 0x401, 41), &result));
@@ -277,9 +283,7 @@ TEST_F(OSMessageQueueTest, NestedSendBackToTheWaitingSender)
                 return back + 1;
             },
             nullptr);
-        OSMessage m;
-        while (OSGetMessage(m)) {
-        }
+        RunMessageLoop();
     });
     int64_t result = 0;
     EXPECT_TRUE(OSSendMessage(receiver.Id(), OSMakeMessage(nullptr, 0x401, 8), &result));
@@ -303,9 +307,7 @@ TEST_F(OSMessageQueueTest, ReplyLetsTheSenderGoOnDuringDelivery)
                 return 99;
             },
             nullptr);
-        OSMessage m;
-        while (OSGetMessage(m)) {
-        }
+        RunMessageLoop();
         EXPECT_FALSE(OSReplyMessage(1)); // nothing being delivered
     });
     int64_t result = 0;
@@ -330,9 +332,7 @@ TEST_F(OSMessageQueueTest, NotifyDoesNotWaitAndIsServedLater)
             },
             nullptr);
         start.Wait(); // not serving yet
-        OSMessage m;
-        while (OSGetMessage(m)) {
-        }
+        RunMessageLoop();
     });
     EXPECT_TRUE(OSSendNotifyMessage(receiver.Id(), OSMakeMessage(nullptr, 0x401, 2)));
     EXPECT_TRUE(OSSendNotifyMessage(receiver.Id(), OSMakeMessage(nullptr, 0x401, 3)));
@@ -369,9 +369,7 @@ TEST_F(OSMessageQueueTest, MessagesWithAWindowGoToTheWindowDispatcher)
     OSSetWindowMessageDispatcher(WindowDispatch);
     OSSetThreadMessageHandler(Double, nullptr);
     TestThread receiver([] {
-        OSMessage m;
-        while (OSGetMessage(m)) {
-        }
+        RunMessageLoop();
     });
     OSMessage toWindow = OSMakeMessage(FakeWindow(0x40), 0x401, 0, 2);
     int64_t result = 0;
