@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string input = size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
     char codePage[512];
     char utf8[1600];
     if (OSUTF8ToCodePage(input.c_str(), codePage, sizeof codePage) >= 0) {
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     char converted[512];
     const int32_t n = static_cast<int32_t>(size < sizeof converted ? size : sizeof converted);
-    std::memcpy(converted, data, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(converted, data, static_cast<size_t>(n));
     OSConvertMacText(0, converted, n);
     return 0;
 }
