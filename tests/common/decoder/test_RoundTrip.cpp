@@ -1,0 +1,256 @@
+// Frames of every block type written by the test encoder and parsed back.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "DecoderFixture.h"
+#include "support/decoder/TXCEncoder.h"
+
+namespace {
+
+using txctest::BitWriter;
+using txctest::ChannelFrame;
+using txctest::FrameSpec;
+
+int32_t RandomValue(std::mt19937& random, int kind)
+{
+    switch (kind) {
+    case 1:
+        return int32_t(random() % 3) - 1;
+    case 2:
+        return int32_t(random() % 9) - 4;
+    case 3:
+        return int32_t(random() % 31) - 15;
+    default: {
+        // Mostly ordinary values with a few escapes, some far above 2^16.
+        const uint32_t pick = random() % 8;
+        const int32_t magnitude = pick == 0 ? int32_t(16 + random() % 2000)
+                                  : pick == 1 ? int32_t((1u << 17) + random() % (1u << 20))
+                                              : int32_t(random() % 16);
+        return random() % 2 == 0 ? magnitude : -magnitude;
+    }
+    }
+}
+
+// A random frame: groups, masks, and per band a silent or a filled band with
+// a scale factor whose steps stay within 60.
+FrameSpec RandomFrame(std::mt19937& random, int blockType, uint32_t rate, int channels)
+{
+    const TXCBlockLayout& layout = txctest::LayoutsFor(rate).types[blockType];
+    FrameSpec spec;
+    spec.blockType = blockType;
+    spec.channelCount = channels;
+    if (blockType == kTXCShortBlockType) {
+        spec.groupEnds.clear();
+        for (int w = 1; w < 8; ++w)
+            if (random() % 3 == 0)
+                spec.groupEnds.push_back(w);
+        spec.groupEnds.push_back(8);
+    }
+    const size_t groups = blockType == kTXCShortBlockType ? spec.groupEnds.size() : 1;
+    spec.msFlag = random() % 2 == 0;
+    spec.msMask.resize(groups * size_t(layout.bandsPerWindow));
+    for (uint8_t& bit : spec.msMask)
+        bit = uint8_t(random() % 2);
+    for (int c = 0; c < channels; ++c) {
+        ChannelFrame& channel = spec.channels[c];
+        int scale = int(random() % 97);
+        int first = 0;
+        for (size_t g = 0; g < groups; ++g) {
+            const int end = blockType == kTXCShortBlockType ? spec.groupEnds[g] : 1;
+            for (int k = 0; k < layout.bandsPerWindow; ++k) {
+                scale = std::clamp(scale + int(random() % 41) - 20, 0, 96);
+                for (int w = first; w < end; ++w) {
+                    const int band = w * layout.bandsPerWindow + k;
+                    channel.scaleFactors[size_t(band)] = uint8_t(scale);
+                    const int kind = int(random() % 5);
+                    const int start = band == 0 ? 0 : layout.codedBandEnds[band - 1];
+                    for (int i = start; i < layout.codedBandEnds[band]; ++i)
+                        channel.quantised[size_t(i)] = kind == 0 ? 0 : RandomValue(random, kind);
+                }
+            }
+            first = end;
+        }
+    }
+    return spec;
+}
+
+void ExpectParsedAs(const ScopedDecoder& decoder, const FrameSpec& spec, uint32_t rate)
+{
+    const TXCBlockLayout& layout = txctest::LayoutsFor(rate).types[spec.blockType];
+    EXPECT_EQ(decoder->frame.blockType, spec.blockType);
+    if (spec.blockType == kTXCShortBlockType) {
+        ASSERT_EQ(decoder->frame.groupCount, int(spec.groupEnds.size()));
+        for (size_t g = 0; g < spec.groupEnds.size(); ++g)
+            EXPECT_EQ(decoder->frame.groupEnds[g], spec.groupEnds[g]);
+    } else {
+        EXPECT_EQ(decoder->frame.groupCount, 1);
+    }
+    EXPECT_EQ(decoder->frame.msFlag, spec.msFlag);
+    if (spec.msFlag) {
+        for (size_t i = 0; i < spec.msMask.size(); ++i)
+            ASSERT_EQ(decoder->frame.msMask[i], spec.msMask[i]) << "mask " << i;
+    }
+    for (int c = 0; c < spec.channelCount; ++c) {
+        const ChannelFrame& channel = spec.channels[c];
+        const TXCChannelBuffers& buffers = decoder->channels[c];
+        const TXCChannelSyntax& syntax = decoder->syntax[c];
+        for (int band = 0; band < layout.codedBands; ++band) {
+            const int start = band == 0 ? 0 : layout.codedBandEnds[band - 1];
+            for (int i = start; i < layout.codedBandEnds[band]; ++i) {
+                ASSERT_EQ(buffers.quantised[i], channel.quantised[size_t(i)]) << "channel " << c << " line " << i;
+                if (channel.quantised[size_t(i)] != 0) {
+                    ASSERT_EQ(syntax.scaleFactor[band], channel.scaleFactors[size_t(band)]) << "band " << band;
+                    ASSERT_EQ(buffers.spectrum[i],
+                              txctest::Dequantised(channel.scaleFactors[size_t(band)], channel.quantised[size_t(i)]))
+                        << "line " << i;
+                } else {
+                    ASSERT_EQ(buffers.spectrum[i], 0.0f);
+                }
+            }
+        }
+    }
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<int, uint32_t, int>> {};
+
+TEST_P(RoundTrip, EncodedFramesParseBackToTheSameValues)
+{
+    const auto [blockType, rate, channels] = GetParam();
+    ScopedDecoder decoder(rate, uint16_t(channels));
+    ASSERT_EQ(decoder.result(), kTXCResultOk);
+    std::mt19937 random(uint32_t(blockType * 1000 + int(rate % 1000) * 10 + channels));
+    for (int round = 0; round < 12; ++round) {
+        const FrameSpec spec = RandomFrame(random, blockType, rate, channels);
+        BitWriter writer;
+        ASSERT_TRUE(txctest::WriteFrame(writer, spec, rate));
+        ASSERT_EQ(decoder.Parse(writer.Bytes()), kTXCFrameOk) << "round " << round;
+        // The parser stops exactly where the writer stopped.
+        const TXCBitReader& reader = decoder->reader;
+        EXPECT_EQ((reader.bytesConsumed + reader.bytesPastEnd) * 8 - uint32_t(reader.bits), writer.BitCount());
+        ExpectParsedAs(decoder, spec, rate);
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBlockType, RoundTrip,
+                         ::testing::Combine(::testing::Range(0, 8), ::testing::Values(22050u, 44100u),
+                                            ::testing::Values(1, 2)));
+
+TEST(RoundTripSections, EveryCodebookCarriesABandItFits)
+{
+    ScopedDecoder decoder(22050, 1);
+    ASSERT_EQ(decoder.result(), kTXCResultOk);
+    const int32_t samples[16][4] = {
+        {}, {1, -1, 0, 0}, {0, 1, 1, 0}, {2, -2, 1, 1}, {-2, 0, 0, 2}, {3, -3, 2, 0}, {-3, 1, 0, 0},
+        {4, 0, -4, 2}, {-4, 4, 1, 1}, {5, -5, 0, 1}, {-5, 3, 2, 2}, {7, -7, 6, 0}, {10, -10, 9, 1},
+        {12, -12, 0, 5}, {13, -13, 1, 1}, {16, -40000, 15, -15},
+    };
+    FrameSpec spec;
+    ChannelFrame& channel = spec.channels[0];
+    for (int codebook = 1; codebook <= 15; ++codebook) {
+        const int band = codebook - 1;
+        const int start = band == 0 ? 0 : kTXCLongBandEnds[band - 1];
+        for (int j = 0; j < 4; ++j)
+            channel.quantised[size_t(start + j)] = samples[codebook][j];
+        channel.scaleFactors[size_t(band)] = uint8_t(10 + codebook);
+        channel.sections.push_back({codebook, 1});
+    }
+    channel.sections.push_back({0, 49 - 15});
+    BitWriter writer;
+    ASSERT_TRUE(txctest::WriteFrame(writer, spec, 22050));
+    ASSERT_EQ(decoder.Parse(writer.Bytes()), kTXCFrameOk);
+    ExpectParsedAs(decoder, spec, 22050);
+    for (int codebook = 1; codebook <= 15; ++codebook)
+        EXPECT_EQ(decoder->syntax[0].sectionCodebook[codebook - 1], codebook);
+
+    // A codebook that cannot hold the band's values is refused by the writer.
+    spec.channels[0].sections[0].codebook = 2;
+    spec.channels[0].quantised[0] = 2;
+    BitWriter refused;
+    EXPECT_FALSE(txctest::WriteFrame(refused, spec, 22050));
+}
+
+// Frames of one call follow each other on byte boundaries.
+TEST(RoundTripFrames, SeveralFramesOfOneBlockDecodeInOrder)
+{
+    ScopedDecoder decoder(44100, 2);
+    ASSERT_EQ(decoder.result(), kTXCResultOk);
+    std::mt19937 random(7);
+    BitWriter writer;
+    FrameSpec last;
+    for (int type : {1, 3, 7, 2}) {
+        last = RandomFrame(random, type, 44100, 2);
+        ASSERT_TRUE(txctest::WriteFrame(writer, last, 44100));
+        writer.AlignToByte();
+    }
+    std::vector<int16_t> pcm;
+    const std::vector<uint8_t> bytes = writer.Bytes();
+    EXPECT_EQ(decoder.Decode(&bytes, 4, kTXCDecodeNoConcealment, pcm), kTXCResultOk);
+    EXPECT_EQ(pcm.size(), 4u * 2048u);
+    EXPECT_EQ(decoder->frameCounter, 4u);
+    ExpectParsedAs(decoder, last, 44100);
+}
+
+// A block that stops early reads as if it went on with zero bytes.
+TEST(RoundTripFrames, AShortBlockDecodesAsIfFollowedByZeros)
+{
+    ScopedDecoder decoder(22050, 1);
+    ASSERT_EQ(decoder.result(), kTXCResultOk);
+    FrameSpec spec;
+    spec.channels[0].sections.push_back({1, 49});  // all zeros: codeword 0 of codebook 1
+    spec.channels[0].quantised[0] = 1;
+    spec.channels[0].quantised[1] = 1;
+    BitWriter writer;
+    ASSERT_TRUE(txctest::WriteFrame(writer, spec, 22050));
+    std::vector<uint8_t> bytes = writer.Bytes();
+    ASSERT_EQ(txctest::FindCodeWord(1, 0).length, 1);
+    ASSERT_EQ(txctest::FindCodeWord(1, 0).bits, 0u);
+    size_t cut = bytes.size();
+    while (cut > 0 && bytes[cut - 1] == 0)
+        --cut;
+    ASSERT_LT(cut + 20, bytes.size()) << "the frame should end in many zero bytes";
+    bytes.resize(cut);
+    std::vector<int16_t> pcm;
+    EXPECT_EQ(decoder.Decode(&bytes, 1, kTXCDecodeNoConcealment, pcm), kTXCResultOk);
+    ASSERT_EQ(decoder.Parse(bytes), kTXCFrameOk);
+    ExpectParsedAs(decoder, spec, 22050);
+}
+
+// A PCM signal encoded to long blocks gives frames the decoder parses, with
+// the spectrum the forward transform made, to the quantiser's precision.
+TEST(RoundTripPcm, EncodedPcmParsesIntoItsQuantisedSpectra)
+{
+    std::vector<int16_t> pcm(2 * 1500);
+    for (size_t i = 0; i < 1500; ++i) {
+        pcm[2 * i] = int16_t(8000.0 * std::sin(0.05 * double(i)));
+        pcm[2 * i + 1] = int16_t((i * 37) % 2001) - 1000;
+    }
+    const auto frames = txctest::EncodePcm(pcm.data(), 1500, 2, 22050, 15);
+    ASSERT_EQ(frames.size(), 3u);
+    ScopedDecoder decoder(22050, 2);
+    ASSERT_EQ(decoder.result(), kTXCResultOk);
+    std::vector<double> block(2048, 0.0);
+    for (size_t i = 0; i < 1024; ++i)
+        block[1024 + i] = pcm[2 * i];
+    std::vector<float> expected(1024);
+    txctest::ForwardLongTransform(block.data(), txctest::SineWindow(), expected.data());
+    ASSERT_EQ(decoder.Parse(frames[0]), kTXCFrameOk);
+    double error = 0, energy = 0;
+    for (int i = 0; i < 1024; ++i) {
+        const double d = double(decoder->channels[0].spectrum[i]) - double(expected[size_t(i)]);
+        error += d * d;
+        energy += double(expected[size_t(i)]) * double(expected[size_t(i)]);
+    }
+    EXPECT_GT(energy, 0.0);
+    EXPECT_LT(error, energy * 0.01) << "quantisation noise above -20 dB";
+    for (const auto& bytes : frames) {
+        std::vector<int16_t> out;
+        EXPECT_EQ(decoder.Decode(&bytes, 1, kTXCDecodeNoConcealment, out), kTXCResultOk);
+        EXPECT_EQ(out.size(), 2048u);
+    }
+}
+
+}  // namespace
