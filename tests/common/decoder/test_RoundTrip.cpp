@@ -254,3 +254,59 @@ TEST(RoundTripPcm, EncodedPcmParsesIntoItsQuantisedSpectra)
 }
 
 }  // namespace
+
+namespace {
+
+// The long-block synthesis written straight from its formulas (DCT-IV of
+// 1024, sine window, overlap with the previous block's first half), used
+// only to pin the encoder's forward transform to the decoder's convention.
+void ReferenceLongSynthesis(const float* spectrum, std::vector<double>& history, std::vector<double>& out)
+{
+    constexpr int N = 1024;
+    const double pi = 3.14159265358979323846;
+    const std::vector<double> w = txctest::SineWindow();
+    std::vector<double> y(N);
+    for (int n = 0; n < N; ++n) {
+        double sum = 0;
+        for (int k = 0; k < N; ++k)
+            sum += double(spectrum[k]) * std::cos(pi / N * (k + 0.5) * (n + 0.5));
+        y[size_t(n)] = sum;
+    }
+    const double c = std::sqrt(2.0) / N;
+    out.assign(N, 0.0);
+    for (int i = 0; i < N / 2; ++i) {
+        out[size_t(i)] = c * (w[size_t(i)] * y[size_t(N / 2 + i)] - w[size_t(N - 1 - i)] * history[size_t(N / 2 - 1 - i)]);
+        out[size_t(N - 1 - i)] =
+            -c * (w[size_t(N - 1 - i)] * y[size_t(N / 2 + i)] + w[size_t(i)] * history[size_t(N / 2 - 1 - i)]);
+    }
+    for (int i = 0; i < N / 2; ++i)
+        history[size_t(i)] = y[size_t(i)];
+}
+
+TEST(RoundTripPcm, TheFrontEndInvertsTheLongBlockSynthesis)
+{
+    const size_t count = 2500;
+    std::vector<int16_t> pcm(count);
+    for (size_t i = 0; i < count; ++i)
+        pcm[i] = int16_t(9000.0 * std::sin(0.02 * double(i)) + 3000.0 * std::sin(0.7 * double(i)));
+    const auto frames = txctest::EncodePcm(pcm.data(), count, 1, 44100, 4000);
+    ASSERT_EQ(frames.size(), 4u);
+    ScopedDecoder decoder(44100, 1);
+    ASSERT_EQ(decoder.result(), kTXCResultOk);
+    std::vector<double> history(512, 0.0), out;
+    double error = 0, energy = 0;
+    for (size_t t = 0; t < frames.size(); ++t) {
+        ASSERT_EQ(decoder.Parse(frames[t]), kTXCFrameOk);
+        ReferenceLongSynthesis(decoder->channels[0].spectrum, history, out);
+        // Frame t gives back samples 1024 (t - 1) to 1024 t.
+        for (size_t i = 0; i < 1024 && t > 0; ++i) {
+            const size_t index = (t - 1) * 1024 + i;
+            const double expected = index < count ? double(pcm[index]) : 0.0;
+            error += (out[i] - expected) * (out[i] - expected);
+            energy += expected * expected;
+        }
+    }
+    EXPECT_LT(error, energy * 1e-4) << "reconstruction below 40 dB";
+}
+
+}  // namespace
