@@ -117,18 +117,18 @@ TEST(DecodeLoop, MixModeFollowsTheFlagOnEveryCall)
     ScopedDecoder decoder(22050, 2);
     ASSERT_EQ(decoder.result(), kTXCResultOk);
     std::mt19937 random(3);
-    txctest::FrameSpec spec;
-    spec.channelCount = 2;
+    txctest::FramePlan plan;
+    plan.channelCount = 2;
     for (int i = 0; i < 200; ++i) {
-        spec.channels[0].quantised[size_t(i)] = int32_t(random() % 7) - 3;
-        spec.channels[1].quantised[size_t(i)] = int32_t(random() % 5) - 2;
+        plan.channels[0].quantised[size_t(i)] = int32_t(random() % 7) - 3;
+        plan.channels[1].quantised[size_t(i)] = int32_t(random() % 5) - 2;
     }
     for (int b = 0; b < 49; ++b) {
-        spec.channels[0].scaleFactors[size_t(b)] = 40;
-        spec.channels[1].scaleFactors[size_t(b)] = 30;
+        plan.channels[0].scaleFactors[size_t(b)] = 40;
+        plan.channels[1].scaleFactors[size_t(b)] = 30;
     }
     txctest::BitWriter writer;
-    ASSERT_TRUE(txctest::WriteFrame(writer, spec, 22050));
+    ASSERT_TRUE(txctest::WriteFrame(writer, plan, 22050));
     const std::vector<uint8_t> frame = writer.Bytes();
     std::vector<int16_t> pcm;
     EXPECT_EQ(decoder.Decode(&frame, 1, kProgramFlags | kTXCDecodeMix, pcm), kTXCResultOk);
@@ -151,21 +151,21 @@ TEST(DecodeLoop, DamagedFramesFailCleanly)
         ScopedDecoder decoder(rate, 2);
         ASSERT_EQ(decoder.result(), kTXCResultOk);
         for (int type = 0; type < 8; ++type) {
-            txctest::FrameSpec spec;
-            spec.blockType = type;
-            spec.channelCount = 2;
-            spec.groupEnds = {2, 3, 8};
+            txctest::FramePlan plan;
+            plan.blockType = type;
+            plan.channelCount = 2;
+            plan.groupEnds = {2, 3, 8};
             const TXCBlockLayout& layout = txctest::LayoutsFor(rate).types[type];
             for (int i = 0; i < layout.codedBandEnds[layout.codedBands - 1]; i += 3) {
-                spec.channels[0].quantised[size_t(i)] = int32_t(random() % 41) - 20;
-                spec.channels[1].quantised[size_t(i)] = int32_t(random() % 3) - 1;
+                plan.channels[0].quantised[size_t(i)] = int32_t(random() % 41) - 20;
+                plan.channels[1].quantised[size_t(i)] = int32_t(random() % 3) - 1;
             }
             for (int b = 0; b < kTXCMaxCodedBands; ++b) {
-                spec.channels[0].scaleFactors[size_t(b)] = uint8_t(20 + b % 7);
-                spec.channels[1].scaleFactors[size_t(b)] = uint8_t(50 - b % 5);
+                plan.channels[0].scaleFactors[size_t(b)] = uint8_t(20 + b % 7);
+                plan.channels[1].scaleFactors[size_t(b)] = uint8_t(50 - b % 5);
             }
             txctest::BitWriter writer;
-            ASSERT_TRUE(txctest::WriteFrame(writer, spec, rate));
+            ASSERT_TRUE(txctest::WriteFrame(writer, plan, rate));
             const std::vector<uint8_t> clean = writer.Bytes();
             std::vector<int16_t> pcm;
             ASSERT_EQ(decoder.Decode(&clean, 1, kProgramFlags, pcm), kTXCResultOk);

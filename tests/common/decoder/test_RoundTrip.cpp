@@ -11,7 +11,7 @@ namespace {
 
 using txctest::BitWriter;
 using txctest::ChannelFrame;
-using txctest::FrameSpec;
+using txctest::FramePlan;
 
 int32_t RandomValue(std::mt19937& random, int kind)
 {
@@ -35,30 +35,30 @@ int32_t RandomValue(std::mt19937& random, int kind)
 
 // A random frame: groups, masks, and per band a silent or a filled band with
 // a scale factor whose steps stay within 60.
-FrameSpec RandomFrame(std::mt19937& random, int blockType, uint32_t rate, int channels)
+FramePlan RandomFrame(std::mt19937& random, int blockType, uint32_t rate, int channels)
 {
     const TXCBlockLayout& layout = txctest::LayoutsFor(rate).types[blockType];
-    FrameSpec spec;
-    spec.blockType = blockType;
-    spec.channelCount = channels;
+    FramePlan plan;
+    plan.blockType = blockType;
+    plan.channelCount = channels;
     if (blockType == kTXCShortBlockType) {
-        spec.groupEnds.clear();
+        plan.groupEnds.clear();
         for (int w = 1; w < 8; ++w)
             if (random() % 3 == 0)
-                spec.groupEnds.push_back(w);
-        spec.groupEnds.push_back(8);
+                plan.groupEnds.push_back(w);
+        plan.groupEnds.push_back(8);
     }
-    const size_t groups = blockType == kTXCShortBlockType ? spec.groupEnds.size() : 1;
-    spec.msFlag = random() % 2 == 0;
-    spec.msMask.resize(groups * size_t(layout.bandsPerWindow));
-    for (uint8_t& bit : spec.msMask)
+    const size_t groups = blockType == kTXCShortBlockType ? plan.groupEnds.size() : 1;
+    plan.msFlag = random() % 2 == 0;
+    plan.msMask.resize(groups * size_t(layout.bandsPerWindow));
+    for (uint8_t& bit : plan.msMask)
         bit = uint8_t(random() % 2);
     for (int c = 0; c < channels; ++c) {
-        ChannelFrame& channel = spec.channels[c];
+        ChannelFrame& channel = plan.channels[c];
         int scale = int(random() % 97);
         int first = 0;
         for (size_t g = 0; g < groups; ++g) {
-            const int end = blockType == kTXCShortBlockType ? spec.groupEnds[g] : 1;
+            const int end = blockType == kTXCShortBlockType ? plan.groupEnds[g] : 1;
             for (int k = 0; k < layout.bandsPerWindow; ++k) {
                 scale = std::clamp(scale + int(random() % 41) - 20, 0, 96);
                 for (int w = first; w < end; ++w) {
@@ -73,27 +73,27 @@ FrameSpec RandomFrame(std::mt19937& random, int blockType, uint32_t rate, int ch
             first = end;
         }
     }
-    return spec;
+    return plan;
 }
 
-void ExpectParsedAs(const ScopedDecoder& decoder, const FrameSpec& spec, uint32_t rate)
+void ExpectParsedAs(const ScopedDecoder& decoder, const FramePlan& plan, uint32_t rate)
 {
-    const TXCBlockLayout& layout = txctest::LayoutsFor(rate).types[spec.blockType];
-    EXPECT_EQ(decoder->frame.blockType, spec.blockType);
-    if (spec.blockType == kTXCShortBlockType) {
-        ASSERT_EQ(decoder->frame.groupCount, int(spec.groupEnds.size()));
-        for (size_t g = 0; g < spec.groupEnds.size(); ++g)
-            EXPECT_EQ(decoder->frame.groupEnds[g], spec.groupEnds[g]);
+    const TXCBlockLayout& layout = txctest::LayoutsFor(rate).types[plan.blockType];
+    EXPECT_EQ(decoder->frame.blockType, plan.blockType);
+    if (plan.blockType == kTXCShortBlockType) {
+        ASSERT_EQ(decoder->frame.groupCount, int(plan.groupEnds.size()));
+        for (size_t g = 0; g < plan.groupEnds.size(); ++g)
+            EXPECT_EQ(decoder->frame.groupEnds[g], plan.groupEnds[g]);
     } else {
         EXPECT_EQ(decoder->frame.groupCount, 1);
     }
-    EXPECT_EQ(decoder->frame.msFlag, spec.msFlag);
-    if (spec.msFlag) {
-        for (size_t i = 0; i < spec.msMask.size(); ++i)
-            ASSERT_EQ(decoder->frame.msMask[i], spec.msMask[i]) << "mask " << i;
+    EXPECT_EQ(decoder->frame.msFlag, plan.msFlag);
+    if (plan.msFlag) {
+        for (size_t i = 0; i < plan.msMask.size(); ++i)
+            ASSERT_EQ(decoder->frame.msMask[i], plan.msMask[i]) << "mask " << i;
     }
-    for (int c = 0; c < spec.channelCount; ++c) {
-        const ChannelFrame& channel = spec.channels[c];
+    for (int c = 0; c < plan.channelCount; ++c) {
+        const ChannelFrame& channel = plan.channels[c];
         const TXCChannelBuffers& buffers = decoder->channels[c];
         const TXCChannelSyntax& syntax = decoder->syntax[c];
         for (int band = 0; band < layout.codedBands; ++band) {
@@ -122,14 +122,14 @@ TEST_P(RoundTrip, EncodedFramesParseBackToTheSameValues)
     ASSERT_EQ(decoder.result(), kTXCResultOk);
     std::mt19937 random(uint32_t(blockType * 1000 + int(rate % 1000) * 10 + channels));
     for (int round = 0; round < 12; ++round) {
-        const FrameSpec spec = RandomFrame(random, blockType, rate, channels);
+        const FramePlan plan = RandomFrame(random, blockType, rate, channels);
         BitWriter writer;
-        ASSERT_TRUE(txctest::WriteFrame(writer, spec, rate));
+        ASSERT_TRUE(txctest::WriteFrame(writer, plan, rate));
         ASSERT_EQ(decoder.Parse(writer.Bytes()), kTXCFrameOk) << "round " << round;
         // The parser stops exactly where the writer stopped.
         const TXCBitReader& reader = decoder->reader;
         EXPECT_EQ((reader.bytesConsumed + reader.bytesPastEnd) * 8 - uint32_t(reader.bits), writer.BitCount());
-        ExpectParsedAs(decoder, spec, rate);
+        ExpectParsedAs(decoder, plan, rate);
         if (HasFailure())
             return;
     }
@@ -148,8 +148,8 @@ TEST(RoundTripSections, EveryCodebookCarriesABandItFits)
         {4, 0, -4, 2}, {-4, 4, 1, 1}, {5, -5, 0, 1}, {-5, 3, 2, 2}, {7, -7, 6, 0}, {10, -10, 9, 1},
         {12, -12, 0, 5}, {13, -13, 1, 1}, {16, -40000, 15, -15},
     };
-    FrameSpec spec;
-    ChannelFrame& channel = spec.channels[0];
+    FramePlan plan;
+    ChannelFrame& channel = plan.channels[0];
     for (int codebook = 1; codebook <= 15; ++codebook) {
         const int band = codebook - 1;
         const int start = band == 0 ? 0 : kTXCLongBandEnds[band - 1];
@@ -160,17 +160,17 @@ TEST(RoundTripSections, EveryCodebookCarriesABandItFits)
     }
     channel.sections.push_back({0, 49 - 15});
     BitWriter writer;
-    ASSERT_TRUE(txctest::WriteFrame(writer, spec, 22050));
+    ASSERT_TRUE(txctest::WriteFrame(writer, plan, 22050));
     ASSERT_EQ(decoder.Parse(writer.Bytes()), kTXCFrameOk);
-    ExpectParsedAs(decoder, spec, 22050);
+    ExpectParsedAs(decoder, plan, 22050);
     for (int codebook = 1; codebook <= 15; ++codebook)
         EXPECT_EQ(decoder->syntax[0].sectionCodebook[codebook - 1], codebook);
 
     // A codebook that cannot hold the band's values is refused by the writer.
-    spec.channels[0].sections[0].codebook = 2;
-    spec.channels[0].quantised[0] = 2;
+    plan.channels[0].sections[0].codebook = 2;
+    plan.channels[0].quantised[0] = 2;
     BitWriter refused;
-    EXPECT_FALSE(txctest::WriteFrame(refused, spec, 22050));
+    EXPECT_FALSE(txctest::WriteFrame(refused, plan, 22050));
 }
 
 // Frames of one call follow each other on byte boundaries.
@@ -180,7 +180,7 @@ TEST(RoundTripFrames, SeveralFramesOfOneBlockDecodeInOrder)
     ASSERT_EQ(decoder.result(), kTXCResultOk);
     std::mt19937 random(7);
     BitWriter writer;
-    FrameSpec last;
+    FramePlan last;
     for (int type : {1, 3, 7, 2}) {
         last = RandomFrame(random, type, 44100, 2);
         ASSERT_TRUE(txctest::WriteFrame(writer, last, 44100));
@@ -199,12 +199,12 @@ TEST(RoundTripFrames, AShortBlockDecodesAsIfFollowedByZeros)
 {
     ScopedDecoder decoder(22050, 1);
     ASSERT_EQ(decoder.result(), kTXCResultOk);
-    FrameSpec spec;
-    spec.channels[0].sections.push_back({1, 49});  // all zeros: codeword 0 of codebook 1
-    spec.channels[0].quantised[0] = 1;
-    spec.channels[0].quantised[1] = 1;
+    FramePlan plan;
+    plan.channels[0].sections.push_back({1, 49});  // all zeros: codeword 0 of codebook 1
+    plan.channels[0].quantised[0] = 1;
+    plan.channels[0].quantised[1] = 1;
     BitWriter writer;
-    ASSERT_TRUE(txctest::WriteFrame(writer, spec, 22050));
+    ASSERT_TRUE(txctest::WriteFrame(writer, plan, 22050));
     std::vector<uint8_t> bytes = writer.Bytes();
     ASSERT_EQ(txctest::FindCodeWord(1, 0).length, 1);
     ASSERT_EQ(txctest::FindCodeWord(1, 0).bits, 0u);
@@ -216,7 +216,7 @@ TEST(RoundTripFrames, AShortBlockDecodesAsIfFollowedByZeros)
     std::vector<int16_t> pcm;
     EXPECT_EQ(decoder.Decode(&bytes, 1, kTXCDecodeNoConcealment, pcm), kTXCResultOk);
     ASSERT_EQ(decoder.Parse(bytes), kTXCFrameOk);
-    ExpectParsedAs(decoder, spec, 22050);
+    ExpectParsedAs(decoder, plan, 22050);
 }
 
 // A PCM signal encoded to long blocks gives frames the decoder parses, with
