@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "decoder/DecoderContext.h"
 #include "decoder/Dequant.h"
@@ -12,6 +13,7 @@
 namespace {
 
 thread_local int32_t gFailAllocationAfter = -1;
+std::atomic<int32_t> gLiveBlocks{0};
 
 void WriteToStandardError(const char* text)
 {
@@ -25,7 +27,18 @@ void* CountedAllocate(size_t bytes)
 {
     if (gFailAllocationAfter >= 0 && gFailAllocationAfter-- == 0)
         return nullptr;
-    return std::calloc(1, bytes);
+    void* block = std::calloc(1, bytes);
+    if (block != nullptr)
+        ++gLiveBlocks;
+    return block;
+}
+
+void CountedFree(void* block)
+{
+    if (block == nullptr)
+        return;
+    --gLiveBlocks;
+    std::free(block);
 }
 
 bool IsSupportedRate(uint32_t rate)
@@ -114,6 +127,11 @@ void TXCDecoderFailAllocationAfter(int32_t count)
     gFailAllocationAfter = count;
 }
 
+int32_t TXCDecoderLiveBlockCount()
+{
+    return gLiveBlocks.load();
+}
+
 void TXCSetDebugOutput(void (*sink)(const char* text))
 {
     gDebugSink.store(sink);
@@ -143,7 +161,7 @@ void TXCDecoderRelease(TXCDecoder* decoder, void* block)
     if (block == nullptr)
         return;
     --decoder->liveBlocks;
-    std::free(block);
+    CountedFree(block);
 }
 
 TXCResult TXCDecoderCreate(TXCDecoder** result, TXCFormat* format)
@@ -203,7 +221,7 @@ void TXCDecoderFree(TXCDecoder* decoder)
         TXCFreeCodebook(decoder, codebook);
     TXCFreeDequantTables(decoder);
     decoder->~TXCDecoder();
-    std::free(decoder);
+    CountedFree(decoder);
 }
 
 TXCResult TXCDecoderDecode(TXCDecoder* decoder, uint32_t frames, const uint8_t* input, uint32_t inputLength,

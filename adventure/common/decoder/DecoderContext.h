@@ -58,5 +58,8 @@ struct TXCDecoder {
 // one); a negative count turns failures off. Per thread.
 void TXCDecoderFailAllocationAfter(int32_t count);
 
+// Test hook: blocks the decoders of this process hold (contexts included).
+int32_t TXCDecoderLiveBlockCount();
+
 // Writes a diagnostic line to the debug sink.
 void TXCDebugPrint(const char* text);

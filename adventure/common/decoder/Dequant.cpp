@@ -12,19 +12,15 @@ double TXCGain(int32_t scaleFactor)
     return std::round(power / 2.0);
 }
 
-namespace {
-
-float PowerOneAndHalf(uint32_t magnitude)
+float TXCPowerOneAndHalf(uint32_t magnitude)
 {
     const double q = double(magnitude);
     return float(q * std::sqrt(q));
 }
 
-}  // namespace
-
 float TXCPower(const float* powers, uint32_t magnitude)
 {
-    return magnitude < uint32_t(kTXCPowerTableSize) ? powers[magnitude] : PowerOneAndHalf(magnitude);
+    return magnitude < uint32_t(kTXCPowerTableSize) ? powers[magnitude] : TXCPowerOneAndHalf(magnitude);
 }
 
 bool TXCBuildDequantTables(TXCDecoder* decoder)
@@ -36,7 +32,7 @@ bool TXCBuildDequantTables(TXCDecoder* decoder)
     for (int32_t i = 0; i < kTXCGainCount; ++i)
         decoder->gains[i] = float(TXCGain(i));
     for (uint32_t q = 0; q < uint32_t(kTXCPowerTableSize); ++q)
-        decoder->powers[q] = PowerOneAndHalf(q);
+        decoder->powers[q] = TXCPowerOneAndHalf(q);
     return true;
 }
 

@@ -17,6 +17,9 @@ void TXCFreeDequantTables(TXCDecoder* decoder);
 // from 20 to 96, rounding half away from zero.
 double TXCGain(int32_t scaleFactor);
 
+// |q|^1.5 by formula (the table holds the same values).
+float TXCPowerOneAndHalf(uint32_t magnitude);
+
 // |q|^1.5 as the decoder computes it (table or formula).
 float TXCPower(const float* powers, uint32_t magnitude);
 

@@ -26,7 +26,12 @@ struct TXCBlockLayout {
 };
 
 // Band tables of the eight block types; the rate picks the wavelet layouts.
+// The layouts point into the object's own arrays, so it is filled in place
+// and never copied.
 struct TXCBlockLayouts {
+    TXCBlockLayouts() = default;
+    TXCBlockLayouts(const TXCBlockLayouts&) = delete;
+    TXCBlockLayouts& operator=(const TXCBlockLayouts&) = delete;
     TXCBlockLayout types[kTXCBlockTypeCount];
     uint16_t shortCoded[kTXCMaxCodedBands];
     uint16_t wavelet[kTXCMaxBandsPerWindow];
