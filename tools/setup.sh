@@ -36,14 +36,15 @@ case "$mode" in
     exec "$path"
     ;;
   test)
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    # The threaded parts (foundation and platform layer) once more under the
-    # thread sanitizer; any report fails the run.
+    # The threaded parts (foundation and platform layer) under the thread
+    # sanitizer first; any report fails the run.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DADV_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target foundation_tests platform_tests
     for suite in foundation_tests platform_tests; do
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "./build-tsan/tests/$suite" --gtest_brief=1
     done
+    # Then every test of the normal build.
+    ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   *)
     echo "usage: tools/setup.sh run [Tamsel|Explore] | test" >&2
