@@ -150,3 +150,13 @@ TEST(File, ReopeningClosesTheFirstFile)
     ASSERT_TRUE(file.Read(&c, 1));
     EXPECT_EQ(c, '2');
 }
+
+TEST(File, PathsThatDoNotFitFail)
+{
+    UUFile file;
+    const std::string tooLong = "/tmp/" + std::string(300, 'x');
+    EXPECT_FALSE(file.OpenPath(tooLong.c_str(), UUFileModeCreate));
+    EXPECT_EQ(file.GetError(), OSErrorFilenameExceedsRange);
+    EXPECT_STREQ(file.GetPath(), "");
+    EXPECT_FALSE(std::filesystem::exists(tooLong.substr(0, 200)));
+}
