@@ -165,13 +165,13 @@ TEST(File, PathsThatDoNotFitFail)
 TEST(File, StoredCountsAreBoundedByWhatTheFileHolds)
 {
     TempFolder temp;
-    temp.WriteFile("save.dat", std::string("\xE8\x03\x00\x00abc", 7));
+    temp.WriteFile("save.dat", std::string("\xE8\x03\x00\x00" "abc", 7));
     UUFile file(temp.Folder(), "save.dat");
     UUVector<uint8_t> bytes;
     EXPECT_FALSE(bytes.ReadFrom(file));
     EXPECT_EQ(file.GetError(), OSErrorHandleEOF);
     EXPECT_EQ(bytes.GetCount(), 0);
-    temp.WriteFile("good.dat", std::string("\x03\x00\x00\x00abc", 7));
+    temp.WriteFile("good.dat", std::string("\x03\x00\x00\x00" "abc", 7));
     UUFile good(temp.Folder(), "good.dat");
     ASSERT_TRUE(bytes.ReadFrom(good));
     EXPECT_EQ(bytes.GetCount(), 3);
