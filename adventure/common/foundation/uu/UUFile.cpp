@@ -35,9 +35,11 @@ bool UUFile::OpenPath(const char* path, int32_t mode)
     if (isOpen_)
         Close();
     SetError(0);
-    if (!UUCopyString(path, path_, sizeof path_))
-        path_[0] = '\0';
     mode_ = mode;
+    if (!UUCopyString(path, path_, sizeof path_)) {
+        path_[0] = '\0';
+        return Fail(OSErrorFilenameExceedsRange);
+    }
     int handle = OSInvalidFile;
     const int32_t error = mode < UUFileModeRead || mode > UUFileModeOpenAlways
                               ? static_cast<int32_t>(OSErrorInvalidParameter)
