@@ -114,3 +114,27 @@ using OSThreadMessageHandler = int64_t (*)(const OSMessage& message, void* conte
 void OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher);
 // Delivers sent messages without a window to the calling thread (null: none).
 void OSSetThreadMessageHandler(OSThreadMessageHandler handler, void* context);
+
+// --- Waiting together with another event source ---
+
+// A thread whose waits must also wake for events of a source of its own (the
+// main thread, for the windowing system's events) installs a waiter. The
+// queue then never blocks on its own: each wait of the owner thread calls
+// Wait, and every change to the queue (post, send, answer, wake, quit) calls
+// Notify.
+class OSMessageWaiter {
+public:
+    virtual ~OSMessageWaiter() = default;
+    // Any thread, with the queue's lock held: take nothing else that a
+    // thread might hold while it posts. Must be remembered until the next Wait
+    // returns (a Notify before Wait makes that Wait return at once).
+    virtual void Notify() = 0;
+    // The owner thread, without the queue's lock: block until Notify, an event
+    // of the source's own, or the timeout (OSInfinite: none). It may handle
+    // its own events meanwhile, and post messages to this thread.
+    virtual void Wait(uint32_t timeout) = 0;
+};
+
+// Installs a waiter for the calling thread's queue (null: back to the queue's
+// own waiting). Remove it before it is destroyed.
+void OSSetMessageWaiter(OSMessageWaiter* waiter);
