@@ -21,6 +21,12 @@
 // With neither installed the result is 0. Posted messages are not delivered
 // by the queue: the thread that takes one decides what to do with it.
 //
+// The window layer builds on this: a post or send to a window goes to the
+// queue of the window's owner thread with the message's window set; the layer
+// installs the window dispatcher for sends and dispatches the posted messages
+// it takes. A thread that must also wake for another event source (the main
+// thread and the windowing system's events) installs an OSMessageWaiter.
+//
 // Every function works on the calling thread's queue unless it takes a thread
 // id. Calls on a thread id fail (false) once that thread has ended.
 #include <cstdint>
