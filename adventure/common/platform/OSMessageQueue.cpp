@@ -80,6 +80,7 @@ std::shared_ptr<OSMessageQueueState> Find(OSThreadId thread)
 }
 
 std::atomic<OSWindowMessageDispatcher> gWindowDispatcher{nullptr};
+std::atomic<OSTakenMessageObserver> gTakenObserver{nullptr};
 std::atomic<uint64_t> gMessagePoint{0};
 
 OSPoint UnpackPoint(uint64_t packed)
@@ -398,28 +399,32 @@ bool OSPeekMessage(OSMessage& message, OSPeekMode mode, const OSMessageFilter& f
 {
     OSMessageQueueState& self = OSCurrentMessageQueue();
     ServeSent(self);
-    std::lock_guard<std::mutex> guard(self.mutex);
-    for (auto it = self.posted.begin(); it != self.posted.end(); ++it) {
-        if (!filter.Matches(*it))
-            continue;
-        message = *it;
-        if (mode == OSPeekMode::Remove) {
-            self.posted.erase(it);
-            self.messageTime = message.time;
-            self.messagePoint = message.point;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> guard(self.mutex);
+        for (auto it = self.posted.begin(); it != self.posted.end(); ++it) {
+            if (filter.Matches(*it)) {
+                message = *it;
+                if (mode == OSPeekMode::Remove)
+                    self.posted.erase(it);
+                found = true;
+                break;
+            }
         }
-        return true;
-    }
-    if (self.quitPending && QuitMatches(filter)) {
-        message = OSMakeMessage(nullptr, OSMessageQuit, static_cast<uint64_t>(static_cast<int64_t>(self.quitCode)), 0);
-        if (mode == OSPeekMode::Remove) {
-            self.quitPending = false;
-            self.messageTime = message.time;
-            self.messagePoint = message.point;
+        if (!found && self.quitPending && QuitMatches(filter)) {
+            message = OSMakeMessage(nullptr, OSMessageQuit, static_cast<uint64_t>(static_cast<int64_t>(self.quitCode)), 0);
+            if (mode == OSPeekMode::Remove)
+                self.quitPending = false;
+            found = true;
         }
-        return true;
     }
-    return false;
+    if (found && mode == OSPeekMode::Remove) {
+        self.messageTime = message.time;
+        self.messagePoint = message.point;
+        if (OSTakenMessageObserver observer = gTakenObserver.load(std::memory_order_acquire))
+            observer(message);
+    }
+    return found;
 }
 
 bool OSGetMessage(OSMessage& message, const OSMessageFilter& filter)
@@ -482,6 +487,11 @@ OSPoint OSGetMessagePoint()
 void OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher)
 {
     gWindowDispatcher.store(dispatcher, std::memory_order_release);
+}
+
+void OSSetTakenMessageObserver(OSTakenMessageObserver observer)
+{
+    gTakenObserver.store(observer, std::memory_order_release);
 }
 
 void OSSetMessageWaiter(OSMessageWaiter* waiter)

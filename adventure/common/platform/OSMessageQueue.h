@@ -111,6 +111,11 @@ bool OSWakeThread(OSThreadId thread);
 uint32_t OSGetMessageTime();
 OSPoint OSGetMessagePoint();
 
+// Called on the taking thread for each posted message removed from a queue
+// (so the window layer can follow the key state of the current message).
+using OSTakenMessageObserver = void (*)(const OSMessage& message);
+void OSSetTakenMessageObserver(OSTakenMessageObserver observer);
+
 // --- Delivery of sent messages ---
 
 using OSWindowMessageDispatcher = int64_t (*)(const OSMessage& message);

@@ -111,9 +111,16 @@ TEST_F(OSMessageQueueTest, MessageTimeAndPointAreThoseOfTheLastRemoved)
     OSMessage m;
     ASSERT_TRUE(OSPeekMessage(m, OSPeekMode::Keep));
     EXPECT_NE(OSGetMessageTime(), 6500u); // peeking without removal changes nothing
+    static std::vector<uint32_t> taken;
+    taken.clear();
+    OSSetTakenMessageObserver([](const OSMessage& message) { taken.push_back(message.time); });
     ASSERT_TRUE(OSGetMessage(m));
     EXPECT_EQ(OSGetMessageTime(), 6500u);
     EXPECT_EQ(OSGetMessagePoint(), (OSPoint{5, 6}));
+    OSPostQuitMessage(0);
+    EXPECT_FALSE(OSGetMessage(m));
+    OSSetTakenMessageObserver(nullptr);
+    EXPECT_EQ(taken, (std::vector<uint32_t>{6500, 7000}));
 }
 
 TEST_F(OSMessageQueueTest, QuitComesAfterPostedMessages)
