@@ -1,0 +1,327 @@
+#include "decoder/FrameSyntax.h"
+
+#include "decoder/DecoderContext.h"
+#include "decoder/Dequant.h"
+
+#include <initializer_list>
+
+const uint16_t kTXCLongBandEnds[kTXCLongBands] = {
+    4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  48,  56,  64,  72,  80,  88,  96,
+    108, 120, 132, 144, 156, 172, 188, 204, 224, 244, 264, 288, 312, 340, 368, 400, 432,
+    464, 496, 528, 560, 592, 624, 656, 688, 720, 752, 784, 816, 848, 880, 1024,
+};
+
+const uint16_t kTXCShortBandEnds[kTXCShortBands] = {4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 68, 80, 108, 128};
+
+namespace {
+
+// Appends the ends first + step, first + 2 step, ..., last.
+int32_t AppendSteps(uint16_t* ends, int32_t count, int32_t first, int32_t last, int32_t step)
+{
+    for (int32_t end = first + step; end <= last; end += step)
+        ends[count++] = uint16_t(end);
+    return count;
+}
+
+int32_t AppendList(uint16_t* ends, int32_t count, std::initializer_list<int32_t> list)
+{
+    for (int32_t end : list)
+        ends[count++] = uint16_t(end);
+    return count;
+}
+
+// The wavelet layout of type 4 (1024 coefficients).
+int32_t MakeWaveletBands(uint16_t* ends, bool highRate)
+{
+    int32_t n = 0;
+    if (highRate) {
+        n = AppendSteps(ends, n, 0, 512, 8);
+        n = AppendList(ends, n, {528, 544, 560, 576, 592, 608, 624, 640, 672, 704, 736, 768, 832, 896, 960, 1024});
+    } else {
+        n = AppendSteps(ends, n, 0, 128, 8);
+        n = AppendSteps(ends, n, 128, 256, 16);
+        n = AppendSteps(ends, n, 256, 384, 8);
+        n = AppendSteps(ends, n, 384, 512, 16);
+        n = AppendSteps(ends, n, 512, 768, 8);
+        n = AppendSteps(ends, n, 768, 1024, 32);
+    }
+    return n;
+}
+
+// The wavelet half of types 5 and 6 (512 coefficients), shifted by base.
+int32_t AppendHybridWaveletBands(uint16_t* ends, int32_t n, bool highRate, int32_t base)
+{
+    const int32_t start = n;
+    if (highRate) {
+        n = AppendSteps(ends, n, 0, 256, 8);
+        n = AppendList(ends, n, {272, 288, 304, 320, 352, 384, 448, 512});
+    } else {
+        n = AppendSteps(ends, n, 0, 64, 8);
+        n = AppendList(ends, n, {80, 96, 112, 128});
+        n = AppendSteps(ends, n, 128, 192, 8);
+        n = AppendList(ends, n, {208, 224, 240, 256});
+        n = AppendSteps(ends, n, 256, 384, 8);
+        n = AppendList(ends, n, {416, 448, 480, 512});
+    }
+    for (int32_t i = start; i < n; ++i)
+        ends[i] = uint16_t(ends[i] + base);
+    return n;
+}
+
+// The transform half of types 5 and 6 (512 coefficients), shifted by base.
+int32_t AppendHybridTransformBands(uint16_t* ends, int32_t n, int32_t base)
+{
+    const int32_t start = n;
+    n = AppendSteps(ends, n, 0, 28, 4);
+    n = AppendList(ends, n, {36, 44, 56, 68, 80, 96, 112, 128});
+    n = AppendSteps(ends, n, 128, 432, 16);
+    n = AppendList(ends, n, {512});
+    for (int32_t i = start; i < n; ++i)
+        ends[i] = uint16_t(ends[i] + base);
+    return n;
+}
+
+TXCBlockLayout LongLayout(const uint16_t* ends, int32_t count)
+{
+    TXCBlockLayout layout;
+    layout.windowCount = 1;
+    layout.windowLength = 1024;
+    layout.bandsPerWindow = count;
+    layout.codedBands = count;
+    layout.lengthBits = 5;
+    layout.windowBandEnds = ends;
+    layout.codedBandEnds = ends;
+    return layout;
+}
+
+}  // namespace
+
+void TXCSetBlockLayouts(TXCBlockLayouts& layouts, uint32_t sampleRate)
+{
+    const bool highRate = sampleRate > 40000;
+    for (int32_t w = 0; w < kTXCMaxWindows; ++w)
+        for (int32_t k = 0; k < kTXCShortBands; ++k)
+            layouts.shortCoded[w * kTXCShortBands + k] = uint16_t(w * kTXCShortWindowLength + kTXCShortBandEnds[k]);
+    const int32_t waveletCount = MakeWaveletBands(layouts.wavelet, highRate);
+    int32_t lowCount = AppendHybridWaveletBands(layouts.hybridLow, 0, highRate, 0);
+    lowCount = AppendHybridTransformBands(layouts.hybridLow, lowCount, 512);
+    int32_t highCount = AppendHybridTransformBands(layouts.hybridHigh, 0, 0);
+    highCount = AppendHybridWaveletBands(layouts.hybridHigh, highCount, highRate, 512);
+
+    for (int32_t type : {0, 1, 2, 7})
+        layouts.types[type] = LongLayout(kTXCLongBandEnds, kTXCLongBands);
+    TXCBlockLayout& shortLayout = layouts.types[kTXCShortBlockType];
+    shortLayout.windowCount = kTXCMaxWindows;
+    shortLayout.windowLength = kTXCShortWindowLength;
+    shortLayout.bandsPerWindow = kTXCShortBands;
+    shortLayout.codedBands = kTXCMaxCodedBands;
+    shortLayout.lengthBits = 3;
+    shortLayout.windowBandEnds = kTXCShortBandEnds;
+    shortLayout.codedBandEnds = layouts.shortCoded;
+    layouts.types[4] = LongLayout(layouts.wavelet, waveletCount);
+    layouts.types[5] = LongLayout(layouts.hybridLow, lowCount);
+    layouts.types[6] = LongLayout(layouts.hybridHigh, highCount);
+}
+
+namespace {
+
+int32_t SignExtend(uint32_t value, int32_t bits)
+{
+    const uint32_t sign = 1u << (bits - 1);
+    return int32_t(value ^ sign) - int32_t(sign);
+}
+
+TXCFrameError ReadSections(TXCBitReader& reader, const TXCBlockLayout& layout, TXCChannelSyntax& syntax)
+{
+    const int32_t coded = layout.codedBands;
+    const uint32_t allOnes = (1u << layout.lengthBits) - 1u;
+    int32_t covered = 0;
+    syntax.sectionCount = 0;
+    while (covered < coded) {
+        if (syntax.sectionCount >= coded)
+            return kTXCFrameTooManySections;
+        const uint32_t codebook = reader.Read(4);
+        int32_t length = 0;
+        for (;;) {
+            const int32_t before = covered + length;
+            const uint32_t field = reader.Read(layout.lengthBits);
+            length += int32_t(field);
+            if (field != allOnes || before >= coded)
+                break;
+        }
+        covered += length;
+        if (covered > coded)
+            return kTXCFrameSectionsOverrun;
+        syntax.sectionCodebook[syntax.sectionCount] = uint8_t(codebook);
+        syntax.sectionEnd[syntax.sectionCount] = uint16_t(covered);
+        ++syntax.sectionCount;
+    }
+    int32_t band = 0;
+    for (int32_t s = 0; s < syntax.sectionCount; ++s)
+        for (; band < syntax.sectionEnd[s]; ++band)
+            syntax.bandCodebook[band] = syntax.sectionCodebook[s];
+    return kTXCFrameOk;
+}
+
+// Within each group, a band of the group's first window counts as coded when
+// that band is coded in any window of the group.
+void ApplyGrouping(const TXCFrameState& frame, const TXCBlockLayout& layout, TXCChannelSyntax& syntax)
+{
+    int32_t first = 0;
+    for (int32_t g = 0; g < frame.groupCount; ++g) {
+        const int32_t end = frame.groupEnds[g];
+        for (int32_t w = first + 1; w < end; ++w)
+            for (int32_t k = 0; k < layout.bandsPerWindow; ++k)
+                syntax.bandCodebook[first * layout.bandsPerWindow + k] |=
+                    syntax.bandCodebook[w * layout.bandsPerWindow + k];
+        first = end;
+    }
+}
+
+TXCFrameError ReadScaleFactors(TXCBitReader& reader, const TXCCodebook& codebook, const TXCFrameState& frame,
+                               const TXCBlockLayout& layout, TXCChannelSyntax& syntax)
+{
+    bool firstRead = false;
+    int32_t previous = 0;
+    int32_t first = 0;
+    const int32_t bands = layout.bandsPerWindow;
+    for (int32_t g = 0; g < frame.groupCount; ++g) {
+        const int32_t end = frame.groupEnds[g];
+        for (int32_t k = 0; k < bands; ++k) {
+            int32_t value = 0;
+            if (syntax.bandCodebook[first * bands + k] != 0) {
+                if (!firstRead) {
+                    value = int32_t(reader.Read(7));
+                    firstRead = true;
+                } else {
+                    value = previous + int32_t(TXCDecodeValue(reader, codebook)) - 60;
+                }
+                if (value < 0 || value > kTXCMaxScaleFactor)
+                    return kTXCFrameScaleFactorRange;
+                previous = value;
+            }
+            for (int32_t w = first; w < end; ++w)
+                syntax.scaleFactor[w * bands + k] = uint8_t(value);
+        }
+        first = end;
+    }
+    return kTXCFrameOk;
+}
+
+// Reads an escaped magnitude: a run of ones ended by a zero gives N = 4 + run,
+// then N bits m; the magnitude is 2^N + m.
+bool ReadEscape(TXCBitReader& reader, int32_t& magnitude)
+{
+    int32_t run = 0;
+    while (reader.Read(1) != 0) {
+        if (++run > kTXCMaxEscapeRun)
+            return false;
+    }
+    const int32_t n = 4 + run;
+    uint32_t m;
+    if (n > 16) {
+        const uint32_t high = reader.Read(n - 16);
+        m = (high << 16) | reader.Read(16);
+    } else {
+        m = reader.Read(n);
+    }
+    magnitude = int32_t((1u << n) + m);
+    return true;
+}
+
+TXCFrameError ReadSpectrum(TXCDecoder* decoder, const TXCBlockLayout& layout, const TXCChannelSyntax& syntax,
+                           TXCChannelBuffers& channel)
+{
+    TXCBitReader& reader = decoder->reader;
+    int32_t band = 0;
+    for (int32_t s = 0; s < syntax.sectionCount; ++s) {
+        const int32_t codebookNumber = syntax.sectionCodebook[s];
+        const int32_t sectionEnd = syntax.sectionEnd[s];
+        if (codebookNumber == 0) {
+            band = sectionEnd;
+            continue;
+        }
+        const TXCCodebook& codebook = decoder->codebooks[codebookNumber];
+        const int32_t dimensions = codebookNumber <= 8 ? 4 : 2;
+        for (; band < sectionEnd; ++band) {
+            const int32_t start = band == 0 ? 0 : layout.codedBandEnds[band - 1];
+            const int32_t end = layout.codedBandEnds[band];
+            const float* gains = decoder->gains;
+            const int32_t scaleFactor = syntax.scaleFactor[band];
+            for (int32_t i = start; i + dimensions <= end; i += dimensions) {
+                const uint32_t leaf = TXCDecodeValue(reader, codebook);
+                int32_t values[4];
+                if (dimensions == 4) {
+                    values[0] = SignExtend((leaf >> 12) & 15u, 4);
+                    values[1] = SignExtend((leaf >> 8) & 15u, 4);
+                    values[2] = SignExtend((leaf >> 4) & 15u, 4);
+                    values[3] = SignExtend(leaf & 15u, 4);
+                } else {
+                    values[0] = SignExtend((leaf >> 8) & 127u, 7);
+                    values[1] = SignExtend(leaf & 127u, 7);
+                }
+                for (int32_t j = 0; j < dimensions; ++j) {
+                    int32_t q = values[j];
+                    if (codebookNumber == kTXCEscapeCodebook && (q == 16 || q == -16)) {
+                        int32_t magnitude = 0;
+                        if (!ReadEscape(reader, magnitude))
+                            return kTXCFrameEscapeTooLong;
+                        q = q < 0 ? -magnitude : magnitude;
+                    }
+                    channel.quantised[i + j] = q;
+                    channel.spectrum[i + j] = TXCDequantise(gains, decoder->powers, scaleFactor, q);
+                }
+            }
+        }
+    }
+    return kTXCFrameOk;
+}
+
+TXCFrameError ReadChannel(TXCDecoder* decoder, const TXCBlockLayout& layout, TXCChannelSyntax& syntax,
+                          TXCChannelBuffers& channel)
+{
+    for (int32_t i = 0; i < kTXCFrameLength; ++i) {
+        channel.spectrum[i] = 0.0f;
+        channel.quantised[i] = 0;
+    }
+    syntax = TXCChannelSyntax{};
+    TXCFrameError error = ReadSections(decoder->reader, layout, syntax);
+    if (error != kTXCFrameOk)
+        return error;
+    ApplyGrouping(decoder->frame, layout, syntax);
+    error = ReadScaleFactors(decoder->reader, decoder->codebooks[kTXCScaleFactorCodebook], decoder->frame, layout,
+                             syntax);
+    if (error != kTXCFrameOk)
+        return error;
+    return ReadSpectrum(decoder, layout, syntax, channel);
+}
+
+}  // namespace
+
+TXCFrameError TXCParseFrame(TXCDecoder* decoder)
+{
+    TXCBitReader& reader = decoder->reader;
+    TXCFrameState& frame = decoder->frame;
+    frame = TXCFrameState{};
+    reader.Read(1);  // reserved
+    frame.blockType = int32_t(reader.Read(3));
+    const TXCBlockLayout& layout = decoder->layouts.types[frame.blockType];
+    frame.groupCount = 0;
+    if (frame.blockType == kTXCShortBlockType) {
+        for (int32_t w = 1; w < kTXCMaxWindows; ++w)
+            if (reader.Read(1) == 0)
+                frame.groupEnds[frame.groupCount++] = uint8_t(w);
+    }
+    frame.groupEnds[frame.groupCount++] = uint8_t(layout.windowCount);
+    frame.msFlag = reader.Read(1) != 0;
+    if (frame.msFlag)
+        for (int32_t g = 0; g < frame.groupCount; ++g)
+            for (int32_t k = 0; k < layout.bandsPerWindow; ++k)
+                frame.msMask[g * layout.bandsPerWindow + k] = uint8_t(reader.Read(1));
+    for (int32_t c = 0; c < decoder->channelCount; ++c) {
+        const TXCFrameError error = ReadChannel(decoder, layout, decoder->syntax[c], decoder->channels[c]);
+        if (error != kTXCFrameOk)
+            return error;
+    }
+    return kTXCFrameOk;
+}
