@@ -9,6 +9,6 @@ foreach(name DecoderConstants.h DecoderConstants.cpp)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${name} ${COMMITTED}/${name}
                   RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
-    message(FATAL_ERROR "${name} is not the generator's current output; run gen_decoder_constants ${COMMITTED}")
+    message(FATAL_ERROR "${name} is not the generator's current output; run build/tests/gen_decoder_constants ${COMMITTED}")
   endif()
 endforeach()
