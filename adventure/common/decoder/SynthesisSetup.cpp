@@ -9,5 +9,5 @@ bool TXCSynthesisInit(TXCSynthesis& synthesis, uint32_t sampleRate, uint16_t cha
     for (int n = 0; n < 128; ++n)
         synthesis.shortWindow[n] = kTXCShortWindow[n];
     TXCDctInit(synthesis.dct);
-    return TXCWaveletInit(synthesis.wavelet, sampleRate);
+    return TXCWaveletInit(synthesis.wavelet, sampleRate, &synthesis.dct.fft);
 }

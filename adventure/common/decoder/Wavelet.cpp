@@ -1,5 +1,7 @@
 #include "decoder/Wavelet.h"
 
+#include <cmath>
+
 #include "decoder/generated/DecoderConstants.h"
 
 namespace {
@@ -91,7 +93,7 @@ void CopyRows(float* out, const double (&in)[R][T])
 
 }  // namespace
 
-bool TXCWaveletInit(TXCWaveletTables& t, uint32_t sampleRate)
+bool TXCWaveletInit(TXCWaveletTables& t, uint32_t sampleRate, const TXCFftTables* fft)
 {
     if (!TXCWaveletParseTree(TXCWaveletDescriptor(sampleRate), t.tree))
         return false;
@@ -122,6 +124,26 @@ bool TXCWaveletInit(TXCWaveletTables& t, uint32_t sampleRate)
     const int32_t c1[4] = {16, 16, 13, 15};
     for (int b = 0; b < 4; ++b)
         t.fourBand[b] = {84, c1[b], 20 - c1[b], t.four[b], t.rowsFour[b]};
+    // Spectra of the four-band filters for the fast root stage, in double.
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < 512; ++k) {
+        const double a = -2.0 * pi * k / 1024.0;
+        t.rotation1024[k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+    }
+    for (int b = 0; b < 4; ++b)
+        for (int k = 0; k <= 512; ++k) {
+            double re = 0, im = 0;
+            for (int tap = 0; tap < 84; ++tap) {
+                const int position = ((84 - 1 - 4 * c1[b] - tap) % 1024 + 1024) % 1024;
+                const int index = (position * k) % 1024;
+                const double a = -2.0 * pi * index / 1024.0;
+                re += kTXCFourBand[b][tap] * std::cos(a);
+                im += kTXCFourBand[b][tap] * std::sin(a);
+            }
+            t.rootSpectra[b][k] = {static_cast<float>(re), static_cast<float>(im)};
+        }
+    t.fft = fft;
+    t.fastRoot = fft != nullptr;
     return true;
 }
 
@@ -174,6 +196,108 @@ bool TXCWaveletStage(const TXCStageFilter& f, int a, const float* x, float* y, i
 
 namespace {
 
+inline TXCComplex Mul(TXCComplex a, TXCComplex b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+inline TXCComplex Conj(TXCComplex a)
+{
+    return {a.re, -a.im};
+}
+
+// exp(-2 pi i k / n) for n = 1024 >> shift.
+inline TXCComplex Rotation(const TXCWaveletTables& t, int k, int shift)
+{
+    const int index = (k << shift) & 1023;
+    if (index < 512)
+        return t.rotation1024[index];
+    const TXCComplex r = t.rotation1024[index - 512];
+    return {-r.re, -r.im};
+}
+
+// Adds the interior inputs of one child of the root (its boundary inputs set
+// to zero) to the root spectrum: a real FFT of m = size / 4 points, repeated
+// over the size / 2 + 1 bins and weighted by the filter's spectrum.
+void AddRootChildSpectrum(TXCWaveletTables& t, const TXCStageFilter& f, int filter, const float* x, int size)
+{
+    const int m = size / 4, half = m / 2;
+    const int shift = size == 1024 ? 2 : 3;  // 1024 / m = 1 << shift
+    float* z = t.zeroed;
+    for (int i = 0; i < m; ++i)
+        z[i] = (i < f.c1 || i >= m - f.c2) ? 0.0f : x[i];
+    for (int k = 0; k < half; ++k)
+        t.packed[k] = {z[2 * k], z[2 * k + 1]};
+    TXCFft(*t.fft, t.packed, t.transformed, half);
+    const int spectrumStep = size == 1024 ? 1 : 2;
+    for (int k = 0; k <= size / 2; ++k) {
+        // X[k mod m] of the real sequence, from the packed transform.
+        int q = k % m;
+        bool conjugate = false;
+        if (q > half) {
+            q = m - q;
+            conjugate = true;
+        }
+        const TXCComplex a = t.transformed[q % half];
+        const TXCComplex b = Conj(t.transformed[(half - q) % half]);
+        const TXCComplex even = {(a.re + b.re) * 0.5f, (a.im + b.im) * 0.5f};
+        const TXCComplex oddTimesI = {(a.re - b.re) * 0.5f, (a.im - b.im) * 0.5f};  // = i * odd
+        // odd = -i * oddTimesI
+        const TXCComplex odd = {oddTimesI.im, -oddTimesI.re};
+        const TXCComplex ro = Mul(Rotation(t, q, shift), odd);
+        TXCComplex value = {even.re + ro.re, even.im + ro.im};
+        if (conjugate)
+            value = Conj(value);
+        const TXCComplex g = t.rootSpectra[filter][k * spectrumStep];
+        const TXCComplex p = Mul(value, g);
+        t.sum[k].re += p.re;
+        t.sum[k].im += p.im;
+    }
+}
+
+// out += inverse real FFT of the root spectrum (size points).
+void AddInverseRootSpectrum(TXCWaveletTables& t, float* out, int size)
+{
+    const int half = size / 2;
+    const int shift = size == 1024 ? 0 : 1;
+    for (int k = 0; k < half; ++k) {
+        const TXCComplex a = t.sum[k];
+        const TXCComplex b = Conj(t.sum[half - k]);
+        const TXCComplex even = {a.re + b.re, a.im + b.im};
+        const TXCComplex difference = {a.re - b.re, a.im - b.im};
+        // odd = difference * exp(+2 pi i k / size); Z = even + i odd; the
+        // inverse transform is conj(FFT(conj(Z))).
+        const TXCComplex odd = Mul(difference, Conj(Rotation(t, k, shift)));
+        const TXCComplex zk = {even.re - odd.im, even.im + odd.re};
+        t.packed[k] = Conj(zk);
+    }
+    TXCFft(*t.fft, t.packed, t.transformed, half);
+    const float scale = 1.0f / static_cast<float>(size);
+    for (int n = 0; n < half; ++n) {
+        out[2 * n] += t.transformed[n].re * scale;
+        out[2 * n + 1] += -t.transformed[n].im * scale;
+    }
+}
+
+// Boundary inputs of one child through its rows (steps 1 and 3 of a stage).
+void AddBoundaryInputs(const TXCStageFilter& f, const float* x, float* y, int size)
+{
+    const int t = f.taps, n = size / 4;
+    for (int j = 0; j < f.c1; ++j) {
+        const float v = x[j];
+        const float* row = f.rows + j * t;
+        for (int i = 0; i < t; ++i)
+            y[i] += v * row[i];
+    }
+    float* end = y + size - t;
+    for (int k = 0; k < f.c2; ++k) {
+        const float v = x[n - f.c2 + k];
+        const float* row = f.rows + (f.c1 + k) * t;
+        for (int i = 0; i < t; ++i)
+            end[i] += v * row[i];
+    }
+}
+
 bool SynthesiseNode(TXCWaveletTables& tables, int index, const float* coefficients, int rootSize, float* out)
 {
     const TXCWaveletNode& node = tables.tree.nodes[index];
@@ -183,6 +307,10 @@ bool SynthesiseNode(TXCWaveletTables& tables, int index, const float* coefficien
         return false;
     for (int i = 0; i < size; ++i)
         out[i] = 0.0f;
+    const bool fast = index == 0 && node.children == 4 && tables.fastRoot && tables.fft != nullptr;
+    if (fast)
+        for (int k = 0; k <= size / 2; ++k)
+            tables.sum[k] = {0.0f, 0.0f};
     for (int j = 0; j < node.children; ++j) {
         const TXCWaveletNode& child = tables.tree.nodes[node.childIndex[j]];
         const float* input;
@@ -194,9 +322,15 @@ bool SynthesiseNode(TXCWaveletTables& tables, int index, const float* coefficien
                 return false;
             input = buffer;
         }
-        if (!TXCWaveletStage(filters[child.filter], node.children, input, out, size))
+        if (fast) {
+            AddBoundaryInputs(filters[child.filter], input, out, size);
+            AddRootChildSpectrum(tables, filters[child.filter], child.filter, input, size);
+        } else if (!TXCWaveletStage(filters[child.filter], node.children, input, out, size)) {
             return false;
+        }
     }
+    if (fast)
+        AddInverseRootSpectrum(tables, out, size);
     return true;
 }
 

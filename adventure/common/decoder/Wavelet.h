@@ -3,6 +3,8 @@
 // four-band synthesis stages with boundary rows at both edges.
 #include <cstdint>
 
+#include "decoder/Fft.h"
+
 constexpr int kTXCWaveletMaxNodes = 40;
 constexpr int kTXCWaveletMaxDepth = 8;
 
@@ -51,9 +53,23 @@ struct TXCWaveletTables {
     TXCStageFilter pair10[2], pair20[2], pair40[2], fourBand[4];
     // Child results, one buffer per tree depth.
     float scratch[kTXCWaveletMaxDepth][1024];
+
+    // Fast root stage: spectra of f0 to f3 for 1024 points (filter b as the
+    // sequence whose value at (T - 1 - 4 c1 - t) mod 1024 is f_b[t]),
+    // exp(-2 pi i k / 1024), and the FFT and its scratch.
+    TXCComplex rootSpectra[4][513];
+    TXCComplex rotation1024[512];
+    const TXCFftTables* fft;
+    bool fastRoot;  // false: the root stage runs directly like the others
+    TXCComplex sum[513];
+    TXCComplex packed[512];
+    TXCComplex transformed[512];
+    float zeroed[256];
 };
 
-bool TXCWaveletInit(TXCWaveletTables& tables, uint32_t sampleRate);
+// Builds the tables for the tree of this rate; the fast root stage uses fft
+// (which must outlive the tables; null runs every stage directly).
+bool TXCWaveletInit(TXCWaveletTables& tables, uint32_t sampleRate, const TXCFftTables* fft);
 
 // The stage filters that a node of `size` samples with `children` children
 // uses (null for a size the tree never has).

@@ -142,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(TreesAndSizes, TreeSynthesis,
                          ::testing::Values(SynthesisCase{44100, 1024}, SynthesisCase{44100, 512},
                                            SynthesisCase{22050, 1024}, SynthesisCase{22050, 512}));
 
+// The root stage by fast convolution gives what the direct stage gives.
+TEST_P(TreeSynthesis, FastRootStageEqualsTheDirectStage)
+{
+    const SynthesisCase& p = GetParam();
+    auto s = TXCTestSynthesis(p.rate, 2);
+    ASSERT_TRUE(s->wavelet.fastRoot);
+    std::mt19937 random(p.n + p.rate);
+    std::uniform_real_distribution<float> d(-1000, 1000);
+    std::vector<float> in(p.n), fast(p.n), direct(p.n);
+    for (int round = 0; round < 3; ++round) {
+        for (float& v : in)
+            v = d(random);
+        if (round == 2)  // boundary inputs only
+            for (int i = 0; i < p.n; ++i)
+                if (i % (p.n / 4) > 20 && i % (p.n / 4) < p.n / 4 - 20)
+                    in[i] = 0.0f;
+        s->wavelet.fastRoot = true;
+        ASSERT_TRUE(TXCWaveletSynthesise(s->wavelet, in.data(), fast.data(), p.n));
+        s->wavelet.fastRoot = false;
+        ASSERT_TRUE(TXCWaveletSynthesise(s->wavelet, in.data(), direct.data(), p.n));
+        double peak = 0, worst = 0;
+        for (int i = 0; i < p.n; ++i) {
+            peak = std::max(peak, double(std::fabs(direct[i])));
+            worst = std::max(worst, double(std::fabs(fast[i] - direct[i])));
+        }
+        EXPECT_LT(worst, 1e-5 * peak) << round;
+    }
+}
+
 TEST(TreeSynthesis, RefusesOtherSizes)
 {
     auto s = TXCTestSynthesis(22050, 1);
