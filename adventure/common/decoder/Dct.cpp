@@ -50,7 +50,8 @@ bool TXCDctIV(TXCDctTables& tables, float* values, int n)
         const float re = values[2 * k], im = values[n - 1 - 2 * k];
         tables.folded[k] = {re * pre[k].re - im * pre[k].im, re * pre[k].im + im * pre[k].re};
     }
-    TXCFft(tables.fft, tables.folded, tables.spectrum, half);
+    if (!TXCFft(tables.fft, tables.folded, tables.spectrum, half))
+        return false;
     for (int k = 0; k < half; ++k) {
         const TXCComplex z = tables.spectrum[k];
         const float re = z.re * post[k].re - z.im * post[k].im;

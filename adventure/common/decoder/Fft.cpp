@@ -1,6 +1,9 @@
 #include "decoder/Fft.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include "decoder/DecoderContext.h"
 
 void TXCFftInit(TXCFftTables& tables)
 {
@@ -54,7 +57,14 @@ void SplitRadix(const TXCComplex* twiddle, const TXCComplex* in, int stride, TXC
 
 }  // namespace
 
-void TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n)
+bool TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n)
 {
+    if (n < 1 || n > kTXCFftMaxSize || (n & (n - 1)) != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "oops fftinit %d\n", n);
+        TXCDebugPrint(text);
+        return false;
+    }
     SplitRadix(tables.twiddle, in, 1, out, n);
+    return true;
 }

@@ -17,5 +17,6 @@ struct TXCFftTables {
 void TXCFftInit(TXCFftTables& tables);
 
 // Forward DFT: out[k] = sum over j of in[j] exp(-2 pi i j k / n). n is a power
-// of two from 1 to 512; in and out must not overlap.
-void TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n);
+// of two from 1 to 512; in and out must not overlap. Any other size is
+// refused (debug text "oops fftinit <n>") and leaves out untouched.
+bool TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n);

@@ -10,7 +10,8 @@ void TXCStereoProcess(const TXCStereoFrame& frame, float* a, float* b)
                 b[i] += a[i];
         return;
     }
-    if (!frame.msFlag || frame.msMask == nullptr || frame.groupEnds == nullptr || frame.bandEnds == nullptr)
+    if (!frame.msFlag || frame.msMask == nullptr || frame.groupEnds == nullptr || frame.bandEnds == nullptr ||
+        frame.windowCount < 1 || frame.windowLength < 1 || frame.windowCount * frame.windowLength > kTXCFrameLength)
         return;
     int window = 0;
     for (int g = 0; g < frame.groupCount; ++g) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "decoder/DecoderContext.h"
 #include "decoder/generated/DecoderConstants.h"
 
 namespace {
@@ -338,7 +339,11 @@ bool SynthesiseNode(TXCWaveletTables& tables, int index, const float* coefficien
 
 bool TXCWaveletSynthesise(TXCWaveletTables& tables, const float* coefficients, float* out, int n)
 {
-    if ((n != 512 && n != 1024) || tables.tree.nodeCount == 0)
+    if (n != 512 && n != 1024) {
+        TXCDebugPrint("Fast WT Not Implemented\n");
+        return false;
+    }
+    if (tables.tree.nodeCount == 0)
         return false;
     return SynthesiseNode(tables, 0, coefficients, n, out);
 }

@@ -80,5 +80,6 @@ const TXCStageFilter* TXCWaveletStageFilters(const TXCWaveletTables& tables, int
 bool TXCWaveletStage(const TXCStageFilter& filter, int a, const float* x, float* y, int size);
 
 // Synthesises n (512 or 1024) coefficients with the tree into out (n values,
-// not scaled). Returns false for any other size.
+// not scaled). Any other size is refused with the debug text "Fast WT Not
+// Implemented" and returns false.
 bool TXCWaveletSynthesise(TXCWaveletTables& tables, const float* coefficients, float* out, int n);

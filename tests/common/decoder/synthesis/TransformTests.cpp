@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "decoder/Decoder.h"
 #include "decoder/SynthesisTables.h"
 #include "support/decoder/analysis/SynthesisHarness.h"
 
@@ -49,6 +51,29 @@ TEST(Fft, MatchesDirectTransformAtEverySize)
 }
 
 class DctSize : public ::testing::TestWithParam<int> {};
+
+std::string gDebugText;
+
+void CopyDebugText(const char* text)
+{
+    gDebugText = text;
+}
+
+TEST(Fft, RefusesSizesItHasNoTablesFor)
+{
+    // The text is only valid during the call, so the sink copies it.
+    TXCSetDebugOutput(&CopyDebugText);
+    TXCFftTables tables;
+    TXCFftInit(tables);
+    std::vector<TXCComplex> in(1024, TXCComplex{1.0f, 0.0f}), out(1024, TXCComplex{7.0f, 7.0f});
+    EXPECT_FALSE(TXCFft(tables, in.data(), out.data(), 1024));
+    EXPECT_EQ(gDebugText, "oops fftinit 1024\n");
+    EXPECT_FALSE(TXCFft(tables, in.data(), out.data(), 96));
+    EXPECT_FALSE(TXCFft(tables, in.data(), out.data(), 0));
+    EXPECT_EQ(gDebugText, "oops fftinit 0\n");
+    EXPECT_EQ(out[0].re, 7.0f);
+    TXCSetDebugOutput(nullptr);
+}
 
 TEST_P(DctSize, MatchesDirectDoubleModel)
 {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "common/decoder/DecoderFixture.h"
 #include "decoder/SynthesisTables.h"
 #include "support/decoder/analysis/SynthesisHarness.h"
 
@@ -171,12 +172,15 @@ TEST_P(TreeSynthesis, FastRootStageEqualsTheDirectStage)
     }
 }
 
-TEST(TreeSynthesis, RefusesOtherSizes)
+TEST(TreeSynthesis, RefusesOtherSizesWithoutEndingTheProcess)
 {
+    QuietDebugOutput quiet;
     auto s = TXCTestSynthesis(22050, 1);
     std::vector<float> in(1024, 1.0f), out(1024, 0.0f);
     EXPECT_FALSE(TXCWaveletSynthesise(s->wavelet, in.data(), out.data(), 256));
+    EXPECT_STREQ(QuietDebugOutput::Last(), "Fast WT Not Implemented\n");
     EXPECT_FALSE(TXCWaveletSynthesise(s->wavelet, in.data(), out.data(), 2048));
+    EXPECT_EQ(out[0], 0.0f);
 }
 
 // One stage against a direct double model of the three steps.

@@ -42,22 +42,22 @@ std::vector<std::vector<uint8_t>> EncodeBlocks(const int16_t* samples, size_t sa
         if (type < 0 || type > 7 || (previous >= 0 && !TXCAnalysis::MayFollow(previous, type)))
             return {};
         previous = type;
-        FrameSpec spec;
-        spec.blockType = type;
-        spec.channelCount = channelCount;
+        FrameSpec frame;
+        frame.blockType = type;
+        frame.channelCount = channelCount;
         if (type == 3)
-            spec.groupEnds = {1, 2, 3, 4, 5, 6, 7, 8};
+            frame.groupEnds = {1, 2, 3, 4, 5, 6, 7, 8};
         if (encoding.midSide && channelCount == 2) {
-            spec.msFlag = true;
-            const size_t groups = type == 3 ? spec.groupEnds.size() : 1;
-            spec.msMask.assign(groups * size_t(LayoutsFor(sampleRate).types[type].bandsPerWindow), 1);
+            frame.msFlag = true;
+            const size_t groups = type == 3 ? frame.groupEnds.size() : 1;
+            frame.msMask.assign(groups * size_t(LayoutsFor(sampleRate).types[type].bandsPerWindow), 1);
         }
         for (int c = 0; c < channelCount; ++c) {
             analysis.AnalyseBlock(coded[size_t(c)].data(), int(frames), int(g), type, coefficients.data());
-            Quantise(coefficients.data(), type, sampleRate, spec.groupEnds, encoding.maxMagnitude, spec.channels[c]);
+            Quantise(coefficients.data(), type, sampleRate, frame.groupEnds, encoding.maxMagnitude, frame.channels[c]);
         }
         BitWriter writer;
-        if (!WriteFrame(writer, spec, sampleRate))
+        if (!WriteFrame(writer, frame, sampleRate))
             return {};
         writer.AlignToByte();
         out.push_back(writer.Bytes());
