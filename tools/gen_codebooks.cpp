@@ -30,7 +30,7 @@
 
 namespace {
 
-struct CodebookSpec {
+struct CodebookShape {
     int number;
     int dimensions;  // 4, 2 or 1 (scale-factor differences)
     int range;       // each value lies in [-range, range]
@@ -38,7 +38,7 @@ struct CodebookSpec {
     int longest;
 };
 
-const CodebookSpec kSpecs[] = {
+const CodebookShape kShapes[] = {
     {1, 4, 1, 1, 9},    {2, 4, 1, 3, 7},    {3, 4, 2, 1, 17},   {4, 4, 2, 4, 14},
     {5, 4, 3, 1, 18},   {6, 4, 3, 7, 17},   {7, 4, 4, 1, 17},   {8, 4, 4, 6, 16},
     {9, 2, 5, 1, 13},   {10, 2, 5, 5, 9},   {11, 2, 7, 2, 12},  {12, 2, 10, 2, 14},
@@ -53,22 +53,22 @@ struct Symbol {
     uint32_t code;
 };
 
-uint32_t MakeLeaf(const CodebookSpec& spec, const int* v)
+uint32_t MakeLeaf(const CodebookShape& shape, const int* v)
 {
-    if (spec.dimensions == 4)
+    if (shape.dimensions == 4)
         return (uint32_t(v[0] & 15) << 12) | (uint32_t(v[1] & 15) << 8) | (uint32_t(v[2] & 15) << 4) |
                uint32_t(v[3] & 15);
-    if (spec.dimensions == 2)
+    if (shape.dimensions == 2)
         return (uint32_t(v[0] & 127) << 8) | uint32_t(v[1] & 127);
     return uint32_t(v[0] + 60);
 }
 
-std::vector<Symbol> MakeSymbols(const CodebookSpec& spec)
+std::vector<Symbol> MakeSymbols(const CodebookShape& shape)
 {
     std::vector<Symbol> symbols;
-    const int r = spec.range;
+    const int r = shape.range;
     int v[4] = {0, 0, 0, 0};
-    const int count = spec.dimensions;
+    const int count = shape.dimensions;
     int total = 1;
     for (int i = 0; i < count; ++i)
         total *= 2 * r + 1;
@@ -83,7 +83,7 @@ std::vector<Symbol> MakeSymbols(const CodebookSpec& spec)
         if (count == 4 && (sum & 1) != 0)
             continue;
         Symbol s{};
-        s.leaf = MakeLeaf(spec, v);
+        s.leaf = MakeLeaf(shape, v);
         for (int i = 0; i < count; ++i) {
             s.magnitude += std::abs(v[i]);
             s.energy += v[i] * v[i];
@@ -109,10 +109,10 @@ bool Fail(const char* what, int number)
 // Picks how many codewords each length gets (counts[length]), making a share
 // of eighths of the open nodes at each depth into leaves, within the bounds
 // that keep the code complete and let it reach the longest length.
-bool CountLengths(const CodebookSpec& spec, int64_t k, int64_t eighths, std::vector<int64_t>& counts)
+bool CountLengths(const CodebookShape& shape, int64_t k, int64_t eighths, std::vector<int64_t>& counts)
 {
-    const int lmin = spec.shortest;
-    const int lmax = spec.longest;
+    const int lmin = shape.shortest;
+    const int lmax = shape.longest;
     counts.assign(size_t(lmax + 1), 0);
     int64_t available = int64_t(1) << lmin;  // open nodes at the current depth
     int64_t placed = 0;
@@ -148,14 +148,14 @@ bool CountLengths(const CodebookSpec& spec, int64_t k, int64_t eighths, std::vec
 // Gives every ranked symbol its codeword length: the share of leaves per
 // depth that spreads the codewords most evenly over the lengths (the
 // smallest largest count) wins, the smaller share on a tie.
-bool AssignLengths(const CodebookSpec& spec, std::vector<Symbol>& symbols)
+bool AssignLengths(const CodebookShape& shape, std::vector<Symbol>& symbols)
 {
     const int64_t k = int64_t(symbols.size());
     std::vector<int64_t> best;
     int64_t bestPeak = k + 1;
     for (int64_t eighths = 1; eighths <= 7; ++eighths) {
         std::vector<int64_t> counts;
-        if (!CountLengths(spec, k, eighths, counts))
+        if (!CountLengths(shape, k, eighths, counts))
             continue;
         const int64_t peak = *std::max_element(counts.begin(), counts.end());
         if (peak < bestPeak) {
@@ -164,12 +164,12 @@ bool AssignLengths(const CodebookSpec& spec, std::vector<Symbol>& symbols)
         }
     }
     if (best.empty())
-        return Fail("no length distribution fits", spec.number);
+        return Fail("no length distribution fits", shape.number);
     size_t next = 0;
-    for (int length = spec.shortest; length <= spec.longest; ++length)
+    for (int length = shape.shortest; length <= shape.longest; ++length)
         for (int64_t i = 0; i < best[size_t(length)]; ++i)
             symbols[next++].length = length;
-    return next == symbols.size() ? true : Fail("symbols left over", spec.number);
+    return next == symbols.size() ? true : Fail("symbols left over", shape.number);
 }
 
 // Canonical codewords in ranking order (lengths are non-decreasing).
@@ -191,20 +191,20 @@ struct TrieNode {
     uint32_t value = 0;
 };
 
-bool Check(const CodebookSpec& spec, const std::vector<Symbol>& symbols)
+bool Check(const CodebookShape& shape, const std::vector<Symbol>& symbols)
 {
     // Kraft sum, counted in units of the longest length.
     uint64_t kraft = 0;
     int shortest = 64, longest = 0;
     for (const Symbol& s : symbols) {
-        kraft += uint64_t(1) << (spec.longest - s.length);
+        kraft += uint64_t(1) << (shape.longest - s.length);
         shortest = std::min(shortest, s.length);
         longest = std::max(longest, s.length);
     }
-    if (kraft != (uint64_t(1) << spec.longest))
-        return Fail("Kraft sum is not 1", spec.number);
-    if (shortest != spec.shortest || longest != spec.longest)
-        return Fail("shortest or longest length is wrong", spec.number);
+    if (kraft != (uint64_t(1) << shape.longest))
+        return Fail("Kraft sum is not 1", shape.number);
+    if (shortest != shape.shortest || longest != shape.longest)
+        return Fail("shortest or longest length is wrong", shape.number);
     return true;
 }
 
@@ -221,14 +221,14 @@ void Serialise(const std::vector<TrieNode>& trie, int node, std::vector<uint32_t
     Serialise(trie, trie[size_t(node)].child[0], out);
 }
 
-bool BuildNodes(const CodebookSpec& spec, const std::vector<Symbol>& symbols, std::vector<uint32_t>& nodes)
+bool BuildNodes(const CodebookShape& shape, const std::vector<Symbol>& symbols, std::vector<uint32_t>& nodes)
 {
     std::vector<TrieNode> trie(1);
     for (const Symbol& s : symbols) {
         int node = 0;
         for (int bit = s.length - 1; bit >= 0; --bit) {
             if (trie[size_t(node)].leaf)
-                return Fail("codeword under a leaf", spec.number);
+                return Fail("codeword under a leaf", shape.number);
             const int b = int((s.code >> bit) & 1);
             if (trie[size_t(node)].child[b] < 0) {
                 trie[size_t(node)].child[b] = int(trie.size());
@@ -237,19 +237,19 @@ bool BuildNodes(const CodebookSpec& spec, const std::vector<Symbol>& symbols, st
             node = trie[size_t(node)].child[b];
         }
         if (trie[size_t(node)].leaf || trie[size_t(node)].child[0] >= 0 || trie[size_t(node)].child[1] >= 0)
-            return Fail("codeword is a prefix of another", spec.number);
+            return Fail("codeword is a prefix of another", shape.number);
         trie[size_t(node)].leaf = true;
         trie[size_t(node)].value = s.leaf;
     }
     for (const TrieNode& t : trie)
         if (!t.leaf && (t.child[0] < 0 || t.child[1] < 0))
-            return Fail("incomplete tree", spec.number);
+            return Fail("incomplete tree", shape.number);
     Serialise(trie, 0, nodes);
     if (nodes.size() != 2 * symbols.size() - 1)
-        return Fail("node count is not 2k - 1", spec.number);
+        return Fail("node count is not 2k - 1", shape.number);
     for (size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i] >= 0x10000u && i + (nodes[i] & 0xFFFFu) >= nodes.size())
-            return Fail("offset leaves the array", spec.number);
+            return Fail("offset leaves the array", shape.number);
     return true;
 }
 
@@ -262,25 +262,25 @@ bool Generate(std::string& text, bool stats)
     std::ostringstream table;
     table << "const TXCCodeTree kTXCCodeTrees[kTXCCodeTreeCount] = {\n"
              "    {nullptr, 0, 0, 0, 0},\n";
-    for (const CodebookSpec& spec : kSpecs) {
-        std::vector<Symbol> symbols = MakeSymbols(spec);
-        if (!AssignLengths(spec, symbols))
+    for (const CodebookShape& shape : kShapes) {
+        std::vector<Symbol> symbols = MakeSymbols(shape);
+        if (!AssignLengths(shape, symbols))
             return false;
         AssignCodes(symbols);
-        if (!Check(spec, symbols))
+        if (!Check(shape, symbols))
             return false;
         if (stats) {
-            std::printf("codebook %2d:", spec.number);
-            for (int length = spec.shortest; length <= spec.longest; ++length)
+            std::printf("codebook %2d:", shape.number);
+            for (int length = shape.shortest; length <= shape.longest; ++length)
                 std::printf(" %d:%d", length,
                             int(std::count_if(symbols.begin(), symbols.end(),
                                               [&](const Symbol& s) { return s.length == length; })));
             std::printf("\n");
         }
         std::vector<uint32_t> nodes;
-        if (!BuildNodes(spec, symbols, nodes))
+        if (!BuildNodes(shape, symbols, nodes))
             return false;
-        out << "\nconst uint32_t kNodes" << spec.number << "[" << nodes.size() << "] = {";
+        out << "\nconst uint32_t kNodes" << shape.number << "[" << nodes.size() << "] = {";
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (i % 10 == 0)
                 out << "\n   ";
@@ -289,8 +289,8 @@ bool Generate(std::string& text, bool stats)
             out << buffer;
         }
         out << "\n};\n";
-        table << "    {kNodes" << spec.number << ", " << nodes.size() << ", " << symbols.size() << ", "
-              << spec.shortest << ", " << spec.longest << "},\n";
+        table << "    {kNodes" << shape.number << ", " << nodes.size() << ", " << symbols.size() << ", "
+              << shape.shortest << ", " << shape.longest << "},\n";
     }
     out << "\n}  // namespace\n\n" << table.str() << "};\n";
     text = out.str();

@@ -215,10 +215,10 @@ int ChooseCodebook(const int32_t* values, int count)
     return best;
 }
 
-std::vector<int> GroupEndsOf(const FrameSpec& spec)
+std::vector<int> GroupEndsOf(const FramePlan& plan)
 {
-    if (spec.blockType == kTXCShortBlockType)
-        return spec.groupEnds;
+    if (plan.blockType == kTXCShortBlockType)
+        return plan.groupEnds;
     return {1};
 }
 
@@ -250,12 +250,12 @@ void WriteSectionLength(BitWriter& writer, int length, int lengthBits)
     }
 }
 
-bool WriteChannel(BitWriter& writer, const ChannelFrame& channel, const FrameSpec& spec, uint32_t sampleRate,
+bool WriteChannel(BitWriter& writer, const ChannelFrame& channel, const FramePlan& plan, uint32_t sampleRate,
                   const std::vector<int>& groupEnds)
 {
-    const TXCBlockLayout& layout = LayoutOf(sampleRate, spec.blockType);
+    const TXCBlockLayout& layout = LayoutOf(sampleRate, plan.blockType);
     const std::vector<Section> sections =
-        channel.sections.empty() ? ChooseSections(channel, spec.blockType, sampleRate) : channel.sections;
+        channel.sections.empty() ? ChooseSections(channel, plan.blockType, sampleRate) : channel.sections;
     int covered = 0;
     std::vector<int> bandCodebook(size_t(layout.codedBands), 0);
     for (const Section& section : sections) {
@@ -353,25 +353,25 @@ std::vector<Section> ChooseSections(const ChannelFrame& channel, int blockType, 
     return sections;
 }
 
-bool WriteFrame(BitWriter& writer, const FrameSpec& spec, uint32_t sampleRate)
+bool WriteFrame(BitWriter& writer, const FramePlan& plan, uint32_t sampleRate)
 {
-    if (spec.blockType < 0 || spec.blockType >= kTXCBlockTypeCount || spec.channelCount < 1 || spec.channelCount > 2)
+    if (plan.blockType < 0 || plan.blockType >= kTXCBlockTypeCount || plan.channelCount < 1 || plan.channelCount > 2)
         return false;
-    const TXCBlockLayout& layout = LayoutOf(sampleRate, spec.blockType);
-    const std::vector<int> groupEnds = GroupEndsOf(spec);
+    const TXCBlockLayout& layout = LayoutOf(sampleRate, plan.blockType);
+    const std::vector<int> groupEnds = GroupEndsOf(plan);
     if (!ValidGroups(groupEnds, layout.windowCount))
         return false;
     writer.Write(0, 1);
-    writer.Write(uint32_t(spec.blockType), 3);
-    if (spec.blockType == kTXCShortBlockType)
+    writer.Write(uint32_t(plan.blockType), 3);
+    if (plan.blockType == kTXCShortBlockType)
         for (int w = 1; w < kTXCMaxWindows; ++w)
             writer.Write(std::find(groupEnds.begin(), groupEnds.end(), w) == groupEnds.end() ? 1u : 0u, 1);
-    writer.Write(spec.msFlag ? 1u : 0u, 1);
-    if (spec.msFlag)
+    writer.Write(plan.msFlag ? 1u : 0u, 1);
+    if (plan.msFlag)
         for (size_t i = 0; i < groupEnds.size() * size_t(layout.bandsPerWindow); ++i)
-            writer.Write(i < spec.msMask.size() && spec.msMask[i] != 0 ? 1u : 0u, 1);
-    for (int c = 0; c < spec.channelCount; ++c)
-        if (!WriteChannel(writer, spec.channels[c], spec, sampleRate, groupEnds))
+            writer.Write(i < plan.msMask.size() && plan.msMask[i] != 0 ? 1u : 0u, 1);
+    for (int c = 0; c < plan.channelCount; ++c)
+        if (!WriteChannel(writer, plan.channels[c], plan, sampleRate, groupEnds))
             return false;
     return true;
 }
@@ -503,9 +503,9 @@ std::vector<std::vector<uint8_t>> EncodePcm(const int16_t* samples, size_t sampl
     std::vector<double> block(2 * N);
     std::vector<float> coefficients(N);
     for (size_t t = 0; t < frames; ++t) {
-        FrameSpec spec;
-        spec.blockType = 0;
-        spec.channelCount = channelCount;
+        FramePlan plan;
+        plan.blockType = 0;
+        plan.channelCount = channelCount;
         for (int c = 0; c < channelCount; ++c) {
             for (size_t n = 0; n < 2 * N; ++n) {
                 const size_t index = t * N + n;  // sample index + N
@@ -514,10 +514,10 @@ std::vector<std::vector<uint8_t>> EncodePcm(const int16_t* samples, size_t sampl
                                : 0.0;
             }
             ForwardLongTransform(block.data(), window, coefficients.data());
-            Quantise(coefficients.data(), 0, sampleRate, {1}, maxMagnitude, spec.channels[c]);
+            Quantise(coefficients.data(), 0, sampleRate, {1}, maxMagnitude, plan.channels[c]);
         }
         BitWriter writer;
-        if (!WriteFrame(writer, spec, sampleRate))
+        if (!WriteFrame(writer, plan, sampleRate))
             return {};
         writer.AlignToByte();
         blocks.push_back(writer.Bytes());

@@ -67,7 +67,7 @@ struct ChannelFrame {
     std::vector<Section> sections;
 };
 
-struct FrameSpec {
+struct FramePlan {
     int blockType = 0;
     // Type 3: end window of each group, the last being 8. Others: ignored.
     std::vector<int> groupEnds{8};
@@ -84,10 +84,10 @@ const TXCBlockLayouts& LayoutsFor(uint32_t sampleRate);
 // bands), and the sections they make.
 std::vector<Section> ChooseSections(const ChannelFrame& channel, int blockType, uint32_t sampleRate);
 
-// Writes one frame (not aligned). False when the spec cannot be coded: a
+// Writes one frame (not aligned). False when the plan cannot be coded: a
 // scale-factor step beyond 60, values outside a given section's codebook, a
 // bad group list.
-bool WriteFrame(BitWriter& writer, const FrameSpec& spec, uint32_t sampleRate);
+bool WriteFrame(BitWriter& writer, const FramePlan& plan, uint32_t sampleRate);
 
 // Quantises a spectrum (1024 coefficients) for a block type: per coded band
 // (per group band for short blocks) the smallest scale factor whose largest
