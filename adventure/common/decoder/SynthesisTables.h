@@ -14,6 +14,9 @@ struct TXCSynthesis {
     TXCDctTables dct;
     TXCWaveletTables wavelet;
     float blockScratch[1024];
+    // The block being transformed: a copy of the channel's spectrum, so that
+    // the spectrum itself stays as parsed.
+    float block[1024];
 };
 
 // Fills the tables of a synthesis for this stream (the storage comes from

@@ -105,19 +105,22 @@ void TXCOverlapAdd(const TXCSynthesis& synthesis, int32_t type, const float* x, 
 void TXCSynthesiseChannel(TXCSynthesis* synthesis, int32_t blockType, float* spectrum, float* history, float* output)
 {
     bool ok = synthesis != nullptr && blockType >= 0 && blockType <= 7;
+    float* x = ok ? synthesis->block : nullptr;
     if (ok) {
+        for (int i = 0; i < kTXCFrameLength; ++i)
+            x[i] = spectrum[i];
         switch (blockType) {
         case 3:
             for (int w = 0; w < 8; ++w)
-                TXCDctIV(synthesis->dct, spectrum + 128 * w, 128);
+                TXCDctIV(synthesis->dct, x + 128 * w, 128);
             break;
         case 4:
         case 5:
         case 6:
-            ok = TXCWaveletBlock(*synthesis, blockType, spectrum);
+            ok = TXCWaveletBlock(*synthesis, blockType, x);
             break;
         default:
-            TXCDctIV(synthesis->dct, spectrum, 1024);
+            TXCDctIV(synthesis->dct, x, 1024);
             break;
         }
     }
@@ -126,5 +129,5 @@ void TXCSynthesiseChannel(TXCSynthesis* synthesis, int32_t blockType, float* spe
             output[i] = 0.0f;
         return;
     }
-    TXCOverlapAdd(*synthesis, blockType, spectrum, history, output);
+    TXCOverlapAdd(*synthesis, blockType, x, history, output);
 }

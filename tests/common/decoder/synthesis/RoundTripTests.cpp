@@ -93,9 +93,9 @@ struct Format {
     int channels;
 };
 
-class RoundTrip : public ::testing::TestWithParam<Format> {};
+class SoundRoundTrip : public ::testing::TestWithParam<Format> {};
 
-TEST_P(RoundTrip, FineScaleFactorsKeepTheFormatsPrecision)
+TEST_P(SoundRoundTrip, FineScaleFactorsKeepTheFormatsPrecision)
 {
     const Format f = GetParam();
     const size_t samples = 14 * 1024 + 300;
@@ -112,7 +112,7 @@ TEST_P(RoundTrip, FineScaleFactorsKeepTheFormatsPrecision)
     }
 }
 
-TEST_P(RoundTrip, FineScaleFactorsOnAQuietSignalStayWithinTwoSteps)
+TEST_P(SoundRoundTrip, FineScaleFactorsOnAQuietSignalStayWithinTwoSteps)
 {
     const Format f = GetParam();
     const size_t samples = 8 * 1024;
@@ -125,7 +125,7 @@ TEST_P(RoundTrip, FineScaleFactorsOnAQuietSignalStayWithinTwoSteps)
     }
 }
 
-TEST_P(RoundTrip, CoarseQuantisationKeepsTheNoiseFloor)
+TEST_P(SoundRoundTrip, CoarseQuantisationKeepsTheNoiseFloor)
 {
     const Format f = GetParam();
     const size_t samples = 14 * 1024;
@@ -143,7 +143,7 @@ TEST_P(RoundTrip, CoarseQuantisationKeepsTheNoiseFloor)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
+INSTANTIATE_TEST_SUITE_P(Formats, SoundRoundTrip,
                          ::testing::Values(Format{11025, 1}, Format{22050, 2}, Format{44100, 2}),
                          [](const ::testing::TestParamInfo<Format>& p) {
                              return std::to_string(p.param.rate) + (p.param.channels == 1 ? "Mono" : "Stereo");

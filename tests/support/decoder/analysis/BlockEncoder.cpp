@@ -42,7 +42,7 @@ std::vector<std::vector<uint8_t>> EncodeBlocks(const int16_t* samples, size_t sa
         if (type < 0 || type > 7 || (previous >= 0 && !TXCAnalysis::MayFollow(previous, type)))
             return {};
         previous = type;
-        FrameSpec frame;
+        FramePlan frame;
         frame.blockType = type;
         frame.channelCount = channelCount;
         if (type == 3)
