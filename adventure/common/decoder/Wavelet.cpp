@@ -163,12 +163,16 @@ const TXCStageFilter* TXCWaveletStageFilters(const TXCWaveletTables& tables, int
     return nullptr;
 }
 
-bool TXCWaveletStage(const TXCStageFilter& f, int a, const float* x, float* y, int size)
+namespace {
+
+// One stage with the filter length and factor fixed at compile time, so that
+// the inner loops unroll; T = 0 takes them from the filter.
+template <int T, int A>
+void StageFixed(const TXCStageFilter& f, int a, const float* x, float* y, int size)
 {
-    const int t = f.taps;
-    if (size < t || (size - t) % a != 0)
-        return false;
-    const int m = (size - t) / a + 1;
+    const int t = T != 0 ? T : f.taps;
+    const int step = A != 0 ? A : a;
+    const int m = (size - t) / step + 1;
     const float* h = f.h;
     // First c1 inputs through the rows B1.
     for (int j = 0; j < f.c1; ++j) {
@@ -180,7 +184,7 @@ bool TXCWaveletStage(const TXCStageFilter& f, int a, const float* x, float* y, i
     // Interior inputs: y[T - 1 + a k - t] += x[c1 + k] h[t].
     for (int k = 0; k < m; ++k) {
         const float v = x[f.c1 + k];
-        float* base = y + a * k + t - 1;
+        float* base = y + step * k + t - 1;
         for (int i = 0; i < t; ++i)
             base[-i] += v * h[i];
     }
@@ -192,6 +196,25 @@ bool TXCWaveletStage(const TXCStageFilter& f, int a, const float* x, float* y, i
         for (int i = 0; i < t; ++i)
             end[i] += v * row[i];
     }
+}
+
+}  // namespace
+
+bool TXCWaveletStage(const TXCStageFilter& f, int a, const float* x, float* y, int size)
+{
+    const int t = f.taps;
+    if (a < 1 || size < t || (size - t) % a != 0 || f.c1 + (size - t) / a + 1 + f.c2 != size / a)
+        return false;
+    if (a == 2 && t == 10)
+        StageFixed<10, 2>(f, a, x, y, size);
+    else if (a == 2 && t == 20)
+        StageFixed<20, 2>(f, a, x, y, size);
+    else if (a == 2 && t == 40)
+        StageFixed<40, 2>(f, a, x, y, size);
+    else if (a == 4 && t == 84)
+        StageFixed<84, 4>(f, a, x, y, size);
+    else
+        StageFixed<0, 0>(f, a, x, y, size);
     return true;
 }
 
