@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "decoder/Decoder.h"
 #include "foundation/uu/UUTXC.h"
 #include "support/ScriptedBufferedInput.h"
+#include "support/decoder/analysis/BlockEncoder.h"
 
 namespace {
 
@@ -204,9 +207,59 @@ TEST_F(TXCStream, DataThatEndsEarlyIsSilenceAndNeverSpins)
     EXPECT_EQ(stream.GetError(), UUInputErrorEndOfFile);
 }
 
-TEST(TXCStreamRealDecoder, MakesADecoderForEachRateCode)
+TEST(TXCStreamRealDecoder, PlaysEncodedBlocksAsTheDecoderDecodesThem)
 {
-    // Blocks the real decoder cannot parse still come out as silence.
+    for (const bool stereo : {false, true}) {
+        const int channels = stereo ? 2 : 1;
+        const uint32_t rate = stereo ? 44100 : 22050;
+        // Three frames of a sweep.
+        std::vector<int16_t> pcm(3 * 1024 * static_cast<size_t>(channels));
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<int16_t>(8000.0 * std::sin(0.002 * static_cast<double>(i * i / channels)));
+        txctest::BlockEncoding encoding;
+        const auto blocks = txctest::EncodeBlocks(pcm.data(), 3 * 1024, channels, rate, encoding);
+        ASSERT_EQ(blocks.size(), 4u);
+
+        // The reference: each block decoded on its own by one decoder.
+        TXCFormat format{static_cast<uint16_t>(channels), rate, 0, 0};
+        TXCDecoder* decoder = nullptr;
+        ASSERT_EQ(TXCDecoderCreate(&decoder, &format), kTXCResultOk);
+        std::vector<int16_t> expected;
+        std::vector<uint16_t> sizes;
+        std::vector<uint8_t> data;
+        for (const auto& block : blocks) {
+            std::vector<int16_t> frame(1024 * static_cast<size_t>(channels));
+            uint32_t bytes = static_cast<uint32_t>(frame.size() * 2);
+            const TXCDecodeParams params{kTXCDecodeNoConcealment, 0, 0, 0};
+            ASSERT_EQ(TXCDecoderDecode(decoder, 1, block.data(), static_cast<uint32_t>(block.size()), frame.data(),
+                                       &bytes, &params, nullptr),
+                      kTXCResultOk);
+            expected.insert(expected.end(), frame.begin(), frame.end());
+            sizes.push_back(static_cast<uint16_t>(block.size()));
+            data.insert(data.end(), block.begin(), block.end());
+        }
+        TXCDecoderFree(decoder);
+
+        // Through the stream, offered in awkward runs and read in odd sizes.
+        const int32_t total = static_cast<int32_t>(expected.size() * 2);
+        DecompressFromBufferedInput stream(MakeScriptedInput(data, {37, 0, 500, 3}), stereo ? 2 : 1, stereo, total,
+                                           sizes.data(), static_cast<int32_t>(sizes.size()),
+                                           static_cast<int32_t>(data.size()));
+        std::vector<int16_t> out(expected.size(), -1);
+        int32_t got = 0;
+        for (int32_t want : {1000, 5000, 64, 100000}) {
+            got += stream.Read(reinterpret_cast<uint8_t*>(out.data()) + got, want & ~1, true);
+        }
+        EXPECT_EQ(got, total);
+        EXPECT_EQ(out, expected) << (stereo ? "stereo" : "mono");
+        EXPECT_EQ(stream.GetError(), 0);
+        // The decoded sound is not silence.
+        EXPECT_GT(*std::max_element(out.begin(), out.end()), 1000);
+    }
+}
+
+TEST(TXCStreamRealDecoder, UnparsableBlocksComeOutAsSilence)
+{
     const std::vector<uint16_t> sizes = {4, 4};
     const std::vector<uint8_t> data(8, 0xFF);
     for (int32_t rate : {0, 1, 2}) {
@@ -215,6 +268,8 @@ TEST(TXCStreamRealDecoder, MakesADecoderForEachRateCode)
         std::vector<int16_t> out(4096, -1);
         const int32_t n = stream.Read(out.data(), 8192, true);
         EXPECT_EQ(n, 2 * stream.GetBlockBytes());
+        EXPECT_EQ(std::count(out.begin(), out.begin() + n / 2, 0), n / 2);
+        EXPECT_EQ(stream.GetError(), UUInputErrorInvalidData);
     }
 }
 
