@@ -4,11 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "decoder/Decoder.h"
 #include "foundation/uu/UUTXC.h"
 #include "support/ScriptedBufferedInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    TXCSetDebugOutput(nullptr);
     if (size < 8)
         return 0;
     // Header: stereo flag, rate code, block count, decoded length (in
