@@ -15,3 +15,18 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 #endif
+
+#if defined(__SANITIZE_THREAD__)
+#define ADV_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ADV_TSAN 1
+#endif
+#endif
+
+#ifdef ADV_TSAN
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif

@@ -41,7 +41,7 @@ case "$mode" in
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DADV_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target foundation_tests platform_tests
     for suite in foundation_tests platform_tests; do
-      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "./build-tsan/tests/$suite" --gtest_brief=1
+      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" "./build-tsan/tests/$suite" --gtest_brief=1
     done
     # Then every test of the normal build.
     ctest --test-dir build --output-on-failure -j "$jobs"
