@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/uu/UUCRC32.h"
+
 void ResourceBytes::U16(uint16_t v)
 {
     if (bigEndian_) {
@@ -53,24 +55,8 @@ void ResourceBytes::PutU32(std::size_t at, uint32_t v)
 
 uint32_t ResourceChecksum(const uint8_t* data, std::size_t n)
 {
-    // Table entry i: the exclusive-or of (0x04C11DB7 << j) over the set bits
-    // j of i, without reduction.
-    static uint32_t table[256];
-    static bool made = false;
-    if (!made) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t entry = 0;
-            for (uint32_t j = 0; j < 8; ++j)
-                if ((i >> j) & 1u)
-                    entry ^= 0x04C11DB7u << j;
-            table[i] = entry;
-        }
-        made = true;
-    }
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        value = (value << 8) ^ table[((value >> 24) ^ data[i]) & 0xFFu];
-    return value;
+    static const UUCRC32 crc;
+    return crc.Update(data, static_cast<int64_t>(n), 0);
 }
 
 ResourceContainerWriter::ResourceContainerWriter(std::string signature) : signature_(std::move(signature)) {}

@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if __has_include("foundation/uu/UUCRC32.h")
 #include "foundation/uu/UUCRC32.h"
-#define MM_HAVE_CRC 1
-#endif
 #include "foundation/uu/UUCopyString.h"
 #include "mmfw/MMTimeStamp.h"
 
@@ -124,12 +121,8 @@ bool MMGenericResourceFile::VerifyChecksum()
         return ReportError(kMMErrorBadSeek);
     if (size < kChecksumStart || size - kChecksumStart > INT32_MAX)
         return ReportError(kMMErrorBadRead);
-#ifdef MM_HAVE_CRC
     UUCRC32 crc;
     const uint32_t computed = crc.Update(*stream_, size - kChecksumStart, 0);
-#else
-    const uint32_t computed = ~checksum_;
-#endif
     if (stream_->GetError() != 0)
         return ReportError(kMMErrorBadRead);
     if (computed != checksum_)
@@ -229,10 +222,8 @@ bool MMGenericResourceFile::Close(bool save)
         s.Seek(kChecksumStart, UUSeekStart);
         uint32_t checksum = 0;
         if (s.GetError() == 0 && size >= kChecksumStart && size - kChecksumStart <= INT32_MAX) {
-#ifdef MM_HAVE_CRC
             UUCRC32 crc;
             checksum = crc.Update(s, size - kChecksumStart, 0);
-#endif
         }
         s.Seek(20, UUSeekStart);
         s.WriteLong(checksum);
