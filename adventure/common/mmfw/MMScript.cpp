@@ -61,7 +61,11 @@ void MMScript::Bind(MMScriptTableInfo info)
     // The rows must lie inside the data; a table that claims more has none.
     if (rowSize_ != 0 && static_cast<uint64_t>(rowCount_) * rowSize_ > dataSize_)
         rowCount_ = 0;
-    if (dataSize_ == 0)
+    // Rows without bytes are no rows.
+    if (dataSize_ == 0 || rowSize_ == 0)
+        rowCount_ = 0;
+    // Rows are numbered by int32_t.
+    if (rowCount_ > static_cast<uint32_t>(INT32_MAX))
         rowCount_ = 0;
     tableCount_ = info.tableCount;
     negativeBase_ = info.negativeBase;
@@ -144,11 +148,11 @@ int32_t MMScript::FindRow(int32_t start, uint16_t offset, int32_t n, int16_t key
 {
     if (n == -1)
         return start;
-    for (int32_t row = start < 0 ? 0 : start; static_cast<uint32_t>(row) < rowCount_; ++row) {
-        if (GetShort(row, offset) != key)
+    for (int64_t row = start < 0 ? 0 : start; row < rowCount_; ++row) {
+        if (GetShort(static_cast<int32_t>(row), offset) != key)
             continue;
         if (n == 0)
-            return row;
+            return static_cast<int32_t>(row);
         --n;
     }
     return -1;

@@ -103,8 +103,9 @@ bool MMScriptFile::ReadHeader()
     for (int32_t i = 0; i < n; ++i) {
         if (tableTypes_[i] >= typeCount)
             return ReportError(kMMErrorBadHeader);
-        const uint64_t rows = static_cast<uint64_t>(rowCounts_[i]) * rowSizes_[tableTypes_[i]];
-        if (rows > GetSubfileSize(i))
+        const uint16_t rowSize = rowSizes_[tableTypes_[i]];
+        const uint64_t rows = static_cast<uint64_t>(rowCounts_[i]) * rowSize;
+        if (rows > GetSubfileSize(i) || (rowSize == 0 && rowCounts_[i] != 0))
             return ReportError(kMMErrorBadHeader);
     }
     return true;

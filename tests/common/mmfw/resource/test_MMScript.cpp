@@ -296,6 +296,12 @@ TEST_F(ScriptTest, DamagedExtension)
          base + kMMErrorBadHeader},
         {"rows in an empty table", [](ScriptTableWriter& w) { w.GetTable(2).SetRawRowCount(1); },
          base + kMMErrorBadHeader},
+        {"rows of no bytes",
+         [](ScriptTableWriter& w) {
+             w.SetRawTableType(2, w.AddTableType(0));
+             w.GetTable(2).SetRawRowCount(0x7FFFFFFF);
+         },
+         base + kMMErrorBadHeader},
         {"format version 2", [](ScriptTableWriter& w) { w.Container().SetVersion(2); }, base + kMMErrorBadHeader},
         {"wrong signature", [](ScriptTableWriter& w) { w.Container().SetRawSignature({'M', 'M', 'F', 'W'}); },
          base + kMMErrorBadHeader},
