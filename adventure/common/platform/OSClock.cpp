@@ -92,6 +92,14 @@ OSDeadline OSDeadline::After(uint32_t timeout)
     return d;
 }
 
+OSDeadline OSDeadline::At(uint32_t when)
+{
+    OSDeadline d;
+    d.infinite_ = false;
+    d.at_ = when;
+    return d;
+}
+
 int32_t OSDeadline::Remaining() const
 {
     if (infinite_)

@@ -60,6 +60,8 @@ private:
 class OSDeadline {
 public:
     static OSDeadline After(uint32_t timeout);
+    // At a platform clock reading (within 2^31 ms of now, either way).
+    static OSDeadline At(uint32_t when);
     static OSDeadline Never() { return OSDeadline(); }
     bool IsInfinite() const { return infinite_; }
     // Milliseconds left (wrap-safe); 0 or less when the deadline has passed.

@@ -15,8 +15,13 @@ void OSEvent::Reset()
 
 bool OSEvent::Wait(uint32_t timeout)
 {
+    return WaitUntil(OSDeadline::After(timeout));
+}
+
+bool OSEvent::WaitUntil(OSDeadline deadline)
+{
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!condition_.WaitUntil(lock, OSDeadline::After(timeout), [this] { return signalled_; }))
+    if (!condition_.WaitUntil(lock, deadline, [this] { return signalled_; }))
         return false;
     signalled_ = false;
     return true;

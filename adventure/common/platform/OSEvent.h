@@ -20,6 +20,9 @@ public:
     // milliseconds of the platform clock have passed (OSInfinite: no limit;
     // 0: only tests). True when the signal was taken.
     bool Wait(uint32_t timeout = OSInfinite);
+    // The same up to a fixed point of the platform clock: unlike a timeout
+    // worked out beforehand, it stays right when the clock moves meanwhile.
+    bool WaitUntil(OSDeadline deadline);
 
 private:
     std::mutex mutex_;
