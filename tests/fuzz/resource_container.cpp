@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/uu/UUMemoryStream.h"
+#include "foundation/af/AFError.h"
 #include "mmfw/MMResourceError.h"
 #include "mmfw/MMResourceFile.h"
 #include "mmfw/MMScriptFile.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    MMClearResourceErrors();
+    AFResetErrorStateForTesting();
     {
         UUMemoryStream stream(data, static_cast<int32_t>(size));
         if (MMScriptLoader* loader = MMOpenScriptStream(&stream, "", "fuzz.mms")) {

@@ -59,7 +59,7 @@ bool MMGenericResourceFile::Open(const UUDirectory& directory, const char* name,
 {
     if (open_)
         Reset(false, false);
-    UUCopyString(directory.Get(), directory_, sizeof directory_);
+    directory_ = directory;
     UUCopyString(name, fileName_, sizeof fileName_);
     good_ = true;
     stream_ = &file_;
@@ -78,7 +78,7 @@ bool MMGenericResourceFile::OpenStream(UURandomAccessStream* stream, const char*
 {
     if (open_)
         Reset(false, false);
-    UUCopyString(directory, directory_, sizeof directory_);
+    directory_.Set(directory != nullptr ? directory : "");
     UUCopyString(name, fileName_, sizeof fileName_);
     good_ = true;
     if (stream == nullptr) {
@@ -249,13 +249,11 @@ bool MMGenericResourceFile::Reset(bool deleteFile, bool markBad)
     subfileCount_ = 0;
     if (ownsStream_ && file_.IsOpen())
         file_.Close();
-    if (deleteFile && ownsStream_ && directory_[0] != '\0') {
-        UUDirectory directory(directory_);
-        UUDeleteEntry(directory, fileName_);
-    }
+    if (deleteFile && ownsStream_ && directory_.IsValid())
+        UUDeleteEntry(directory_, fileName_);
     stream_ = &file_;
     ownsStream_ = true;
-    directory_[0] = '\0';
+    directory_.Clear();
     fileName_[0] = '\0';
     if (markBad)
         good_ = false;

@@ -61,7 +61,7 @@ public:
     bool IsGood() const;
     bool IsOpen() const { return open_; }
     int32_t GetErrorBase() const { return errorBase_; }
-    const char* GetDirectory() const { return directory_; }
+    const UUDirectory& GetDirectory() const { return directory_; }
     const char* GetFileName() const { return fileName_; }
     uint32_t GetChecksum() const { return checksum_; }
     uint16_t GetFileNumber() const { return fileNumber_; }
@@ -89,7 +89,7 @@ private:
     bool VerifyChecksum();
 
     bool good_ = true;
-    char directory_[UUMaxPath] = "";
+    UUDirectory directory_;
     char fileName_[UUMaxPath] = "";
     UURecoverableCDFile file_;
     UURandomAccessStream* stream_;

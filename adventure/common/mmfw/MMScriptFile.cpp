@@ -6,7 +6,7 @@
 #include "foundation/uu/UUOwned.h"
 #include "platform/OSCodePage.h"
 
-MMScriptFile::MMScriptFile() : MMGenericResourceFile(MMGetScriptErrorBase()) {}
+MMScriptFile::MMScriptFile() : MMGenericResourceFile(kMMScriptErrorBase) {}
 
 uint16_t MMScriptFile::GetRowSize(int32_t type) const
 {
@@ -186,7 +186,7 @@ MMScriptLoader* FinishOpen(MMScriptFile* file, bool opened)
         return nullptr;
     }
     if (file->GetMacCodePage() != -1 && file->GetAnsiCodePage() != kMMSystemAnsiCodePage) {
-        MMReportError(MMGetScriptWrongLanguageCode(), file->GetDirectory(), file->GetFileName(), 0);
+        MMReportError(MME_SCRIPT_FILE_WRONG_LANGUAGE, file->GetDirectory(), file->GetFileName(), 0);
         UUOwned<MMScriptFile>::DestroyObject(file);
         return nullptr;
     }
