@@ -55,7 +55,7 @@ bool MMScriptFile::ReadPool(UUVector<uint8_t>& pool)
     s.ReadShort(count);
     s.ReadLong(size);
     const int64_t bytes = 4 * static_cast<int64_t>(count) + size;
-    if (!s.CheckRemaining(bytes))
+    if (bytes > INT32_MAX || !s.CheckRemaining(bytes))
         return false;
     if (!WantsNames())
         return s.Seek(bytes, UUSeekCurrent);
