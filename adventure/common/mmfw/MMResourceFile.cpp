@@ -261,6 +261,16 @@ bool MMGenericResourceFile::Reset(bool deleteFile, bool markBad)
     return IsGood();
 }
 
+bool MMGenericResourceFile::ReadSectionVersion(uint16_t expected)
+{
+    uint16_t version = 0;
+    if (!stream_->ReadShort(version))
+        return ReportError(kMMErrorBadRead);
+    if (version != expected)
+        return ReportError(kMMErrorBadVersionNumber);
+    return true;
+}
+
 bool MMGenericResourceFile::CheckTimeStamp()
 {
     if (MMIsTimeStampAccepted(GetKind(), fileNumber_, stampA_, stampB_))
@@ -272,12 +282,9 @@ bool MMResourceFileWithNamedSubfiles::ReadHeader()
 {
     if (!MMGenericResourceFile::ReadHeader())
         return false;
+    if (!ReadSectionVersion(0))
+        return false;
     UURandomAccessStream& s = Stream();
-    uint16_t version = 0;
-    if (!s.ReadShort(version))
-        return ReportError(kMMErrorBadRead);
-    if (version != 0)
-        return ReportError(kMMErrorBadVersionNumber);
     const int32_t n = subfileCount_;
     if (WantsNames()) {
         if (!s.CheckRemaining(36 * static_cast<int64_t>(n)))

@@ -83,6 +83,9 @@ protected:
     // Reports relative unless the stream kept an error meanwhile; for a run
     // of reads tested once.
     bool CheckStream(int32_t relative);
+    // Reads the u16 version of a section or extension: a short read reports
+    // BAD_READ, another value than expected BAD_VERSION_NUMBER.
+    bool ReadSectionVersion(uint16_t expected);
 
 private:
     bool OpenCommon(bool wantsNames, bool verifyChecksum);

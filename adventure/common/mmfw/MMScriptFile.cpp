@@ -69,12 +69,9 @@ bool MMScriptFile::ReadHeader()
 {
     if (!MMGenericResourceFile::ReadHeader())
         return false;
+    if (!ReadSectionVersion(kExtensionVersion))
+        return false;
     UURandomAccessStream& s = Stream();
-    uint16_t version = 0;
-    if (!s.ReadShort(version))
-        return ReportError(kMMErrorBadRead);
-    if (version != kExtensionVersion)
-        return ReportError(kMMErrorBadVersionNumber);
     uint16_t typeCount = 0;
     s.ReadShort(macCodePage_);
     s.ReadShort(ansiCodePage_);
