@@ -273,6 +273,19 @@ TEST_F(ResourceFileTest, WritesHeadersLittleEndian)
     }
 }
 
+TEST_F(ResourceFileTest, ClosingAReadFileWritesNothingBack)
+{
+    ResourceContainerWriter w = MakeSoundWriter(true);
+    const std::vector<uint8_t> bytes = w.Build();
+    TestSoundFile file;
+    ASSERT_TRUE(OpenBytes(file, bytes));
+    EXPECT_TRUE(file.Close(true));
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_EQ(stream_.GetCount(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(std::vector<uint8_t>(stream_.GetData(), stream_.GetData() + bytes.size()), bytes);
+    EXPECT_TRUE(file.Close(false)); // not open: nothing to do
+}
+
 TEST_F(ResourceFileTest, OpensFilesFromAFolder)
 {
     TempFolder folder;
