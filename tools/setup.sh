@@ -43,8 +43,14 @@ case "$mode" in
     for suite in foundation_tests platform_tests; do
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" "./build-tsan/tests/$suite" --gtest_brief=1
     done
-    # Then every test of the normal build.
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    # Then every test of the normal build. The window tests open a real SDL
+    # window: without a display of our own, they run on a virtual one.
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+      xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+        ctest --test-dir build --output-on-failure -j "$jobs"
+    else
+      ctest --test-dir build --output-on-failure -j "$jobs"
+    fi
     ;;
   *)
     echo "usage: tools/setup.sh run [Tamsel|Explore] | test" >&2
