@@ -3,9 +3,12 @@
 // and keeps the count. The machinery is untyped; UUList<T> adds the values.
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/al/ALAllocator.h"
+#include "foundation/uu/UUStream.h"
+#include "foundation/uu/UUVector.h"
 
 class UUUntypedListNode : public ALObject {
 public:
@@ -192,6 +195,28 @@ public:
     void ForEach(Op&& op) const
     {
         ForEach(Begin(), End(), std::forward<Op>(op));
+    }
+
+    // Byte lists in stored data: a 32-bit count, then one byte per node.
+    bool WriteTo(UUWriter& writer) const
+        requires(sizeof(T) == 1 && std::is_trivially_copyable_v<T>)
+    {
+        UUVector<T> bytes;
+        bytes.Reserve(GetCount());
+        for (const T& value : *this)
+            bytes.PushBack(value);
+        return bytes.WriteTo(writer);
+    }
+    // Appends the stored bytes; a bad count or a failed read appends nothing.
+    bool ReadFrom(UUReader& reader)
+        requires(sizeof(T) == 1 && std::is_trivially_copyable_v<T>)
+    {
+        UUVector<T> bytes;
+        if (!bytes.ReadFrom(reader))
+            return false;
+        for (const T& value : bytes)
+            PushBack(value);
+        return true;
     }
 
     // Stable sort: only a strictly smaller later value moves before an

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/al/ALAllocator.h"
+#include "foundation/uu/UUStream.h"
 
 template <class T>
 class UUVector {
@@ -163,6 +164,37 @@ public:
     bool Contains(const V& value) const
     {
         return Find(value) != End();
+    }
+
+    // Byte vectors in stored data: a 32-bit count, then the bytes.
+    bool WriteTo(UUWriter& writer) const
+        requires(sizeof(T) == 1 && std::is_trivially_copyable_v<T>)
+    {
+        const int32_t count = count_;
+        return writer.WriteLong(count) && writer.Write(data_, count_);
+    }
+    // Reads the stored form. A count that is negative or larger than what
+    // the reader has left fails (error 38) before anything is allocated; on
+    // failure the vector is unchanged.
+    bool ReadFrom(UUReader& reader)
+        requires(sizeof(T) == 1 && std::is_trivially_copyable_v<T>)
+    {
+        int32_t count = 0;
+        if (!reader.ReadLong(count) || !reader.CheckRemaining(count))
+            return false;
+        UUVector fresh;
+        // Grow with the data actually read, for readers that cannot tell
+        // how much is left.
+        constexpr int32_t kChunk = 4096;
+        for (int32_t done = 0; done < count;) {
+            const int32_t chunk = count - done < kChunk ? count - done : kChunk;
+            fresh.Resize(done + chunk);
+            if (!reader.Read(fresh.data_ + done, chunk))
+                return false;
+            done += chunk;
+        }
+        Swap(fresh);
+        return true;
     }
 
 private:

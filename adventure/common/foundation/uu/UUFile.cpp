@@ -1,0 +1,149 @@
+#include "foundation/uu/UUFile.h"
+
+#include "platform/OSError.h"
+#include "platform/OSFile.h"
+
+UUFile::UUFile(const UUDirectory& folder, const char* name)
+{
+    Open(folder, name, UUFileModeRead);
+}
+
+UUFile::UUFile(const UUDirectory& folder, const char* name, int32_t mode)
+{
+    Open(folder, name, mode);
+}
+
+UUFile::~UUFile()
+{
+    if (isOpen_)
+        Close();
+}
+
+bool UUFile::Open(const UUDirectory& folder, const char* name, int32_t mode)
+{
+    char path[UUMaxPath];
+    // An empty path (the folder does not exist, or the name does not fit)
+    // makes the open fail.
+    if (!UUMakeFilePath(path, sizeof path, folder, name))
+        path[0] = '\0';
+    return OpenPath(path, mode);
+}
+
+bool UUFile::OpenPath(const char* path, int32_t mode)
+{
+    if (isOpen_)
+        Close();
+    SetError(0);
+    if (!UUCopyString(path, path_, sizeof path_))
+        path_[0] = '\0';
+    mode_ = mode;
+    int handle = OSInvalidFile;
+    const int32_t error = mode < UUFileModeRead || mode > UUFileModeOpenAlways
+                              ? static_cast<int32_t>(OSErrorInvalidParameter)
+                              : OSOpenFile(path_, static_cast<OSFileMode>(mode), &handle);
+    if (error != 0)
+        Fail(error);
+    fileHandle_ = handle;
+    isOpen_ = GetError() == 0;
+    return isOpen_;
+}
+
+bool UUFile::Reopen()
+{
+    if (isOpen_) {
+        OSCloseFile(fileHandle_);
+        fileHandle_ = OSInvalidFile;
+        isOpen_ = false;
+    }
+    // Reopening to read must not create or cut anything.
+    const int32_t mode = mode_ == UUFileModeCreate ? UUFileModeOpenAlways : mode_;
+    int handle = OSInvalidFile;
+    if (path_[0] == '\0' || OSOpenFile(path_, static_cast<OSFileMode>(mode), &handle) != 0)
+        return false;
+    fileHandle_ = handle;
+    isOpen_ = true;
+    return true;
+}
+
+bool UUFile::Close()
+{
+    if (isOpen_) {
+        const int32_t error = OSCloseFile(fileHandle_);
+        if (error != 0)
+            Fail(error);
+    }
+    fileHandle_ = OSInvalidFile;
+    isOpen_ = false;
+    return GetError() == 0;
+}
+
+bool UUFile::Read(void* buffer, int32_t n)
+{
+    if (GetError() != 0)
+        return false;
+    if (n < 0)
+        return Fail(UUStreamErrorBadParameter);
+    if (!isOpen_)
+        return Fail(OSErrorInvalidHandle);
+    int64_t done = 0;
+    const int32_t error = OSReadFile(fileHandle_, buffer, n, &done);
+    if (error != 0)
+        return Fail(error);
+    if (done < n)
+        return Fail(UUStreamErrorShortRead);
+    return true;
+}
+
+bool UUFile::Write(const void* buffer, int32_t n)
+{
+    if (GetError() != 0)
+        return false;
+    if (n < 0)
+        return Fail(UUStreamErrorBadParameter);
+    if (!isOpen_)
+        return Fail(OSErrorInvalidHandle);
+    int64_t done = 0;
+    const int32_t error = OSWriteFile(fileHandle_, buffer, n, &done);
+    if (error != 0)
+        return Fail(error);
+    if (done < n)
+        return Fail(UUStreamErrorShortWrite);
+    return true;
+}
+
+bool UUFile::Seek(int64_t distance, int32_t origin, int64_t* position)
+{
+    if (position != nullptr)
+        *position = -1;
+    if (GetError() != 0)
+        return false;
+    if (!isOpen_)
+        return Fail(OSErrorInvalidHandle);
+    int64_t at = -1;
+    const int32_t error = OSSeekFile(fileHandle_, distance, static_cast<OSSeekOrigin>(origin), &at);
+    if (error != 0)
+        return Fail(error);
+    if (position != nullptr)
+        *position = at;
+    return true;
+}
+
+bool UUFile::Truncate()
+{
+    if (GetError() != 0)
+        return false;
+    if (!isOpen_)
+        return Fail(OSErrorInvalidHandle);
+    const int32_t error = OSTruncateFile(fileHandle_);
+    return error == 0 ? true : Fail(error);
+}
+
+bool UUFile::Flush()
+{
+    if (GetError() != 0)
+        return false;
+    if (!isOpen_)
+        return Fail(OSErrorInvalidHandle);
+    const int32_t error = OSFlushFile(fileHandle_);
+    return error == 0 ? true : Fail(error);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A file as a random-access stream over a system file.
+#include <cstdint>
+
+#include "foundation/uu/UUCopyString.h"
+#include "foundation/uu/UUDirectory.h"
+#include "foundation/uu/UUStream.h"
+
+enum UUFileMode : int32_t {
+    // Read; the file must exist.
+    UUFileModeRead = 0,
+    // Read and write; created, or cut to 0 bytes when it exists.
+    UUFileModeCreate = 1,
+    // Read and write; created when missing.
+    UUFileModeOpenAlways = 2,
+};
+
+class UUFile : public UUStandardRandomAccessStream {
+public:
+    UUFile() = default;
+    // Opens the file for reading.
+    UUFile(const UUDirectory& folder, const char* name);
+    UUFile(const UUDirectory& folder, const char* name, int32_t mode);
+    ~UUFile() override;
+    UUFile(const UUFile&) = delete;
+    UUFile& operator=(const UUFile&) = delete;
+
+    // Clears the error and opens folder + name in mode (a folder that does
+    // not exist fails the open). A file that is already open is closed
+    // first. Returns whether the file is open.
+    bool Open(const UUDirectory& folder, const char* name, int32_t mode);
+    // Opens a whole path.
+    bool OpenPath(const char* path, int32_t mode);
+    // Closes the file; returns whether the stream has no error.
+    bool Close();
+    bool IsOpen() const { return isOpen_; }
+    // The path the file was opened with (empty when it never was).
+    const char* GetPath() const { return path_; }
+    int32_t GetMode() const { return mode_; }
+
+    bool Read(void* buffer, int32_t n) override;
+    bool Write(const void* buffer, int32_t n) override;
+    bool Seek(int64_t distance, int32_t origin, int64_t* position = nullptr) override;
+    // Cuts the file at the current position.
+    bool Truncate();
+    // Writes the file's data through to the disk.
+    bool Flush();
+
+protected:
+    // Closes the file and opens the same path again in the same mode,
+    // keeping the error as it is; false when that fails.
+    bool Reopen();
+
+private:
+    int fileHandle_ = -1;
+    bool isOpen_ = false;
+    int32_t mode_ = UUFileModeRead;
+    char path_[UUMaxPath] = "";
+};

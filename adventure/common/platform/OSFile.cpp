@@ -1,0 +1,173 @@
+#include "platform/OSFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/OSCodePage.h"
+#include "platform/OSError.h"
+#include "platform/OSFolder.h"
+
+bool OSNativePath(const char* path, char* out, int32_t capacity)
+{
+    return OSCodePageToUTF8(path, out, capacity) >= 0;
+}
+
+namespace {
+int OpenNative(const char* native, OSFileMode mode, int* file)
+{
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OSFileModeRead:
+        flags |= O_RDONLY;
+        break;
+    case OSFileModeCreate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case OSFileModeOpenAlways:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    default:
+        return EINVAL;
+    }
+    int fd;
+    do {
+        fd = ::open(native, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    // Folders open for reading on POSIX; a file object never is one.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    *file = fd;
+    return 0;
+}
+} // namespace
+
+int32_t OSOpenFile(const char* path, OSFileMode mode, int* file)
+{
+    *file = OSInvalidFile;
+    char native[OSMaxNativePath];
+    if (path == nullptr || path[0] == '\0')
+        return OSErrorPathNotFound;
+    if (!OSNativePath(path, native, sizeof native))
+        return OSErrorFilenameExceedsRange;
+    int e = OpenNative(native, mode, file);
+    if (e == ENOENT && mode == OSFileModeRead) {
+        // Look for the same name in another case in its folder.
+        char folder[OSMaxNativePath];
+        const char* slash = std::strrchr(path, '/');
+        if (slash != nullptr && slash[1] != '\0') {
+            const size_t folderLength = static_cast<size_t>(slash - path) + 1;
+            if (folderLength < sizeof folder) {
+                std::memcpy(folder, path, folderLength);
+                folder[folderLength] = '\0';
+                if (OSFindNameIgnoringCase(folder, slash + 1, native, sizeof native))
+                    e = OpenNative(native, mode, file);
+            }
+        }
+    }
+    if (e != 0)
+        return e == ENOENT && !OSParentFolderExists(path) ? OSErrorPathNotFound : OSErrorFromErrno(e);
+    return 0;
+}
+
+int32_t OSCloseFile(int file)
+{
+    if (file == OSInvalidFile)
+        return 0;
+    // The descriptor is gone after close even when it reports EINTR.
+    if (::close(file) != 0 && errno != EINTR)
+        return OSLastError();
+    return 0;
+}
+
+int32_t OSReadFile(int file, void* buffer, int64_t n, int64_t* done)
+{
+    *done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (*done < n) {
+        const int64_t left = n - *done;
+        const size_t chunk = left > (INT_MAX / 2) ? static_cast<size_t>(INT_MAX / 2) : static_cast<size_t>(left);
+        const ssize_t got = ::read(file, p + *done, chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return OSLastError();
+        }
+        if (got == 0)
+            break;
+        *done += got;
+    }
+    return 0;
+}
+
+int32_t OSWriteFile(int file, const void* buffer, int64_t n, int64_t* done)
+{
+    *done = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (*done < n) {
+        const int64_t left = n - *done;
+        const size_t chunk = left > (INT_MAX / 2) ? static_cast<size_t>(INT_MAX / 2) : static_cast<size_t>(left);
+        const ssize_t put = ::write(file, p + *done, chunk);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return OSLastError();
+        }
+        if (put == 0)
+            break;
+        *done += put;
+    }
+    return 0;
+}
+
+int32_t OSSeekFile(int file, int64_t distance, OSSeekOrigin origin, int64_t* position)
+{
+    int whence;
+    switch (origin) {
+    case OSSeekStart:
+        whence = SEEK_SET;
+        break;
+    case OSSeekCurrent:
+        whence = SEEK_CUR;
+        break;
+    case OSSeekEnd:
+        whence = SEEK_END;
+        break;
+    default:
+        return OSErrorInvalidParameter;
+    }
+    const off_t at = ::lseek(file, static_cast<off_t>(distance), whence);
+    if (at < 0)
+        return errno == EINVAL ? OSErrorNegativeSeek : OSLastError();
+    *position = static_cast<int64_t>(at);
+    return 0;
+}
+
+int32_t OSTruncateFile(int file)
+{
+    const off_t at = ::lseek(file, 0, SEEK_CUR);
+    if (at < 0)
+        return OSLastError();
+    int r;
+    do {
+        r = ::ftruncate(file, at);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : OSLastError();
+}
+
+int32_t OSFlushFile(int file)
+{
+    int r;
+    do {
+        r = ::fsync(file);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : OSLastError();
+}
