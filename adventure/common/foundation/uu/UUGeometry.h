@@ -82,6 +82,12 @@ struct UUBoxBase {
     constexpr UUDeltaBase Size() const { return {right - left, bottom - top}; }
     constexpr bool IsEmpty() const { return left >= right || top >= bottom; }
     constexpr bool Contains(UUPointBase p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    // True when the boxes share a point; boxes that only touch along an edge
+    // do not overlap.
+    constexpr bool Overlaps(const UUBoxBase& o) const
+    {
+        return o.left < right && left < o.right && o.top < bottom && top < o.bottom;
+    }
 
     constexpr UUBoxBase& operator+=(UUDeltaBase d)
     {
