@@ -143,7 +143,7 @@ bool MMEncodedImage::GetPixel(int32_t x, int32_t y, const uint8_t** pixel) const
     return false;
 }
 
-void MMEncodedImage::ExpandRow(int32_t y, int32_t columnEnd, uint8_t* row) const
+void MMEncodedImage::ExpandRow(int32_t y, int32_t columnEnd, uint8_t* row, uint8_t* drawn) const
 {
     const uint8_t clear = format == UUImageFormat32Bit ? 0xFF : 0x00;
     const intptr_t bpp = bytesPerPixel;
@@ -156,11 +156,14 @@ void MMEncodedImage::ExpandRow(int32_t y, int32_t columnEnd, uint8_t* row) const
             std::memcpy(target, walker.GetPixels(), static_cast<std::size_t>(bytes));
         else
             std::memset(target, clear, static_cast<std::size_t>(bytes));
+        std::memset(drawn + walker.GetColumn(), walker.IsCopy() ? 1 : 0, static_cast<std::size_t>(walker.GetCount()));
         written = walker.GetColumn() + walker.GetCount();
     }
     // Damaged runs leave the rest of the row clear rather than stale.
-    if (written < columnEnd)
+    if (written < columnEnd) {
         std::memset(row + written * bpp, clear, static_cast<std::size_t>((columnEnd - written) * bpp));
+        std::memset(drawn + written, 0, static_cast<std::size_t>(columnEnd - written));
+    }
 }
 
 bool MMEncodedImage::ForEachRow(const UUBlitRequest& request, UURowRoutine routine) const
@@ -207,25 +210,53 @@ bool MMEncodedImage::ForEachRow(const UUBlitRequest& request, UURowRoutine routi
     }
 
     // Scaled or mirrored: each source row is expanded first, far enough to
-    // cover every column the span reads.
+    // cover every column the span reads; the routine then runs on each
+    // stretch of destination pixels that come from drawn source pixels, so
+    // skipped pixels keep the destination as they do unscaled.
     UUBoxBase span;
     if (!request.GetSourceSpan(span))
         return false;
     const int32_t columnEnd = span.right;
+    const int32_t count = request.GetRowPixelCount();
     uint8_t stackRow[kScratchRowBytes];
+    uint8_t stackDrawn[kScratchRowBytes];
     uint8_t* scratch = stackRow;
+    uint8_t* drawn = stackDrawn;
     void* heapRow = nullptr;
     const int64_t rowBytes = static_cast<int64_t>(Width()) * bpp;
-    if (rowBytes > kScratchRowBytes) {
-        heapRow = ALNew(static_cast<std::size_t>(rowBytes), ALApplicationAllocator.load(), false);
+    if (rowBytes > kScratchRowBytes || Width() > kScratchRowBytes) {
+        heapRow = ALNew(static_cast<std::size_t>(rowBytes + Width()), ALApplicationAllocator.load(), false);
         if (heapRow == nullptr)
             return false;
         scratch = static_cast<uint8_t*>(heapRow);
+        drawn = scratch + rowBytes;
     }
+    PieceRequest piece(request);
     for (int32_t y = 0; y < rows; ++y) {
         const int32_t row = sourceRow(y);
-        ExpandRow(row, columnEnd, scratch);
-        routine(scratch + start * bpp, target.pixels + static_cast<intptr_t>(y) * target.stride, request);
+        ExpandRow(row, columnEnd, scratch, drawn);
+        uint8_t* destinationRow = target.pixels + static_cast<intptr_t>(y) * target.stride;
+        int64_t position = request.sourceX;
+        int32_t i = 0;
+        while (i < count) {
+            // Skip destination pixels whose source pixel is skipped.
+            while (i < count && drawn[position >> 16] == 0) {
+                ++i;
+                position += request.stepX;
+            }
+            if (i == count)
+                break;
+            const int32_t first = i;
+            const int64_t firstPosition = position;
+            while (i < count && drawn[position >> 16] != 0) {
+                ++i;
+                position += request.stepX;
+            }
+            piece.sourceX = static_cast<int32_t>(firstPosition);
+            piece.destination.box.left = 0;
+            piece.destination.box.right = i - first;
+            routine(scratch + (firstPosition >> 16) * bpp, destinationRow + first * targetBpp, piece);
+        }
     }
     ALDelete(heapRow);
     return true;

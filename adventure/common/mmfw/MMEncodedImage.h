@@ -50,6 +50,7 @@ public:
 
 private:
     // Copies the runs of one row into row (skips filled with the clear
-    // value) until at least columnEnd columns are written.
-    void ExpandRow(int32_t y, int32_t columnEnd, uint8_t* row) const;
+    // value) until at least columnEnd columns are written; drawn[x] says
+    // whether column x was copied.
+    void ExpandRow(int32_t y, int32_t columnEnd, uint8_t* row, uint8_t* drawn) const;
 };
