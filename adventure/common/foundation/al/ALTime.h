@@ -7,6 +7,8 @@
 int32_t ALGetTime();
 // Converts a reading of the platform clock (a message's time) to ALGetTime's scale.
 int32_t ALConvertSystemTime(uint32_t systemTime);
+// The other way: the platform clock reading at which ALGetTime reads t.
+uint32_t ALConvertToSystemTime(int32_t t);
 // The platform clock reading taken as the base.
 uint32_t ALGetClockBase();
 // Takes the base again from the current platform clock, so that ALGetTime

@@ -7,6 +7,11 @@ namespace {
 constexpr int32_t kFieldCount = 5;
 // Largest order the stored form may describe.
 constexpr int32_t kMaxStoredCount = (INT32_MAX / 4) - 6;
+// Largest range a stored form may give: a range is refilled into memory, so
+// a damaged form must not ask for more than this.
+constexpr int64_t kMaxStoredRange = int64_t{1} << 20;
+// Largest range at all.
+constexpr int64_t kMaxRange = INT32_MAX / 8;
 } // namespace
 
 UUShuffledSequence::UUShuffledSequence(int32_t n) : end_(n > 0 ? n : 0) {}
@@ -25,7 +30,9 @@ void UUShuffledSequence::SetRange(int32_t first, int32_t end)
 
 void UUShuffledSequence::Refill()
 {
-    const int64_t wanted = static_cast<int64_t>(end_) - first_;
+    int64_t wanted = static_cast<int64_t>(end_) - first_;
+    if (wanted > kMaxRange)
+        wanted = kMaxRange;
     const auto size = static_cast<int32_t>(wanted > 0 ? wanted : 0);
     const bool resized = order_.GetCount() != size;
     order_.Resize(size);
@@ -101,7 +108,8 @@ bool UUShuffledSequence::Read(UUReader& reader)
     const int32_t end = fields[1];
     const int32_t position = fields[2];
     const int32_t started = fields[4];
-    if (end < first || (started != 0 && started != 1) || (started == 1 && (position < 0 || position >= n))) {
+    if (end < first || static_cast<int64_t>(end) - first > kMaxStoredRange || (started != 0 && started != 1) ||
+        (started == 1 && (position < 0 || position >= n))) {
         reader.SetError(OSErrorInvalidData);
         return false;
     }

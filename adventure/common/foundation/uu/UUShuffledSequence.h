@@ -24,8 +24,8 @@ public:
     // value, started, then the n values of the round's order). Read fails,
     // leaving the sequence unchanged, on a read error and on a form that does
     // not describe a sequence (a count beyond what the reader holds, a range
-    // whose end lies before its first value, a started sequence whose
-    // position lies outside the order).
+    // whose end lies before its first value or that holds more than 2^20
+    // values, a started sequence whose position lies outside the order).
     bool Read(UUReader& reader);
     bool Write(UUWriter& writer) const;
 

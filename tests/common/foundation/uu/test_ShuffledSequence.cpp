@@ -115,6 +115,8 @@ TEST(ShuffledSequence, BadStoredFormsLeaveTheSequenceUnchanged)
         {"position past the order", Block({3, 0, 3, 3, 0, 1, 0, 1, 2})},
         {"negative position", Block({3, 0, 3, -1, 0, 1, 0, 1, 2})},
         {"end before first", Block({0, 5, 2, 0, 0, 0})},
+        {"range too large to refill", Block({0, INT32_MIN, INT32_MAX, 0, 0, 0})},
+        {"range just over the limit", Block({0, 0, (1 << 20) + 1, 0, 0, 0})},
         {"started neither 0 nor 1", Block({3, 0, 3, 0, 0, 7, 0, 1, 2})},
     };
     for (const Case& c : cases) {
