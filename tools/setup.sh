@@ -36,7 +36,14 @@ case "$mode" in
     exec "$path"
     ;;
   test)
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    # The window tests open a real SDL window: without a display of our own,
+    # run them on a virtual one.
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+      xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+        ctest --test-dir build --output-on-failure -j "$jobs"
+    else
+      ctest --test-dir build --output-on-failure -j "$jobs"
+    fi
     # The threaded parts (foundation and platform layer) once more under the
     # thread sanitizer; any report fails the run.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DADV_BENCH=OFF

@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "mmfw/MMAct.h"
-#include "mmfw/MMActViews.h"
+#include "mmfw/MMControlSurface.h"
+#include "mmfw/MMDrawingSurface.h"
 #include "mmfw/MMCursor.h"
 #include "mmfw/MMStageInterface.h"
 #include "mmfw/MMTaskManager.h"
 #include "mmfw/MMView.h"
-
-// The surfaces are only passed along, so any addresses serve.
-inline char gTestDrawingStandIn;
-inline char gTestControlStandIn;
-inline MMDrawingSurface* const kTestDrawingSurface = reinterpret_cast<MMDrawingSurface*>(&gTestDrawingStandIn);
-inline MMControlSurface* const kTestControlSurface = reinterpret_cast<MMControlSurface*>(&gTestControlStandIn);
+#include "platform/OSSurface.h"
 
 class MMTestSoundGroup : public MMSceneSoundGroup, public ALObject {
 public:
@@ -45,32 +41,12 @@ private:
     std::vector<MMTestSoundGroup*>* made_;
 };
 
-class MMTestSurfaces : public MMStageSurfaceOperations {
-public:
-    void SetDrawingPalette(MMDrawingSurface*, const MMPaletteEntry* palette) override
-    {
-        log.push_back("palette");
-        lastPalette = palette;
-    }
-    void SetDrawingOrigin(MMDrawingSurface*, UUPointBase origin) override
-    {
-        log.push_back("origin " + std::to_string(origin.x) + "," + std::to_string(origin.y));
-    }
-    void CopyFromDrawingSurface(MMControlSurface*, MMDrawingSurface*, const UUBoxBase& box) override
-    {
-        copies.push_back(box);
-        log.push_back("copy");
-    }
-    void SelectPalette(MMControlSurface*, const MMPaletteEntry*) override { log.push_back("select"); }
-
-    std::vector<std::string> log;
-    std::vector<UUBoxBase> copies;
-    const MMPaletteEntry* lastPalette = nullptr;
-};
-
 class MMTestStage : public MMStage {
 public:
-    MMTestStage() : cursorControl(this), rootGroup(&taskManager)
+    MMTestStage()
+        : target(640, 480), control(&target, {0, 0, 640, 480}),
+          drawing(MMDrawingSurface::Create(32, {0, 0, 640, 480}, nullptr)), cursorControl(this),
+          rootGroup(&taskManager)
     {
         for (int32_t id = 0; id < 4; ++id)
             cursors.Add(id, UUOwned<MMCursor>(ALMake<MMCursor>(&cursorControl, nullptr)));
@@ -79,9 +55,10 @@ public:
     {
         cursorControl.Show(nullptr);
         cursors.Clear();
+        delete drawing;
     }
 
-    MMDrawingSurface* GetDrawingSurface() const override { return kTestDrawingSurface; }
+    MMDrawingSurface* GetDrawingSurface() const override { return drawing; }
     void SetDisplayModeStrategy(MMDisplayModeStrategy* strategy) override { displayMode = strategy; }
     void TakeFocus() override { log.push_back("stage focus"); }
     void SetFocusAct(MMAct* act) override
@@ -96,8 +73,7 @@ public:
     UUBoxBase GetBounds() const override { return {0, 0, 640, 480}; }
     void InvalidateRegion(const MMRectangleList& region) override { pending.AddList(region); }
     const MMRectangleList& GetPendingRegion() const override { return pending; }
-    MMControlSurface* GetControlSurface() const override { return kTestControlSurface; }
-    MMStageSurfaceOperations* GetSurfaceOperations() override { return &surfaces; }
+    MMControlSurface* GetControlSurface() const override { return const_cast<MMControlSurface*>(&control); }
     MMCursor* GetCursor(int32_t id) const override { return cursors.Find(id); }
     MMCursorControl* GetCursorControl() override { return &cursorControl; }
     void SetControlCursor(OSCursor* cursor) override
@@ -146,7 +122,9 @@ public:
     MMAct* focusAct = nullptr;
     bool hasFocus = true;
     MMRectangleList pending;
-    MMTestSurfaces surfaces;
+    OSSurfaceMemoryTarget target;
+    MMControlSurface control;
+    MMDrawingSurface* drawing;
     MMCursorControl cursorControl;
     MMCursorMap cursors;
     OSCursor* controlCursor = nullptr;
@@ -165,59 +143,33 @@ public:
     std::vector<std::string> log;
 };
 
-// A view with a box, layer, origin and scroll offset; its hit test answers as
-// its function says.
-class MMTestView : public MMView, public MMViewGeometry {
+// A view of the act without an enclosure; its hit test answers as its
+// function says and it counts its draws.
+class MMTestView : public MMView {
 public:
     using HitFunction = std::function<void(UUPointBase, MMMouseContext&)>;
 
     MMTestView(MMAct* act, UUBoxBase box, int32_t layer, HitFunction hit = {})
-        : act_(act), box_(box), layer_(layer), hit_(std::move(hit))
+        : MMView(act != nullptr ? &act->GetViewServices() : nullptr, nullptr, box, layer), hit_(std::move(hit))
     {
-        if (act_ != nullptr)
-            act_->GetViewServices().AddView(this);
-    }
-    ~MMTestView() override
-    {
-        if (act_ != nullptr)
-            act_->GetViewServices().RemoveView(this);
     }
 
-    void Detach() override {}
     void Draw(const MMRectangleList&) override { ++draws; }
     void HitTest(UUPointBase point, MMMouseContext& context) override
     {
         ++hits;
         if (hit_) {
-            hit_(point, context);
+            hit_(StageToView(point), context);
             if (context.GetHitKind() == kMMHitInterpreter)
                 context.AddView(this);
         }
-    }
-    void Invalidate(const UUBoxBase&) override {}
-    void ApplyVisibility(MMVisibility visibility) override { visibility_ = visibility; }
-    void SetBox(const UUBoxBase& box) override { box_ = box; }
-    void SetLayer(int32_t layer) override { layer_ = layer; }
-    void ApplyScrollOffset(UUPointBase offset) override { scroll_ = offset; }
-
-    MMVisibility GetViewVisibility() const override { return visibility_; }
-    UUBoxBase GetViewBox() const override { return box_; }
-    int32_t GetViewLayer() const override { return layer_; }
-    UUPointBase StageToView(UUPointBase point) const override
-    {
-        return {point.x - box_.left + scroll_.x, point.y - box_.top + scroll_.y};
     }
 
     int32_t draws = 0;
     int32_t hits = 0;
 
 private:
-    MMAct* act_;
-    UUBoxBase box_;
-    int32_t layer_;
     HitFunction hit_;
-    MMVisibility visibility_ = kMMVisible;
-    UUPointBase scroll_;
 };
 
 // A concrete act for tests.

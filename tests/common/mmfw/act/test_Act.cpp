@@ -8,6 +8,7 @@
 #include "common/mmfw/act/MMTestInterpreter.h"
 #include "common/mmfw/act/MMTestStage.h"
 #include "mmfw/MMAct.h"
+#include "mmfw/MMFont.h"
 #include "mmfw/MMScene.h"
 #include "mmfw/MMTransition.h"
 
@@ -69,7 +70,7 @@ TEST_F(ActMouseTest, TransparentViewLetsTheSearchGoOnAndHiddenViewsAreSkipped)
     MMTestView glass(&act, {0, 0, 100, 100}, 3, {});
     MMTestInterpreter hidden(&act, "hidden", &log);
     MMTestView hiddenView(&act, {0, 0, 100, 100}, 7, HitsInterpreter(&hidden));
-    hiddenView.ApplyVisibility(kMMHidden);
+    hiddenView.SetVisible(kMMHidden);
 
     act.HandleMouseEvent(Mouse(99, 99));
     EXPECT_EQ(act.GetMouseContext().GetInterpreter(), &below);
@@ -142,7 +143,7 @@ TEST_F(ActMouseTest, SharedInterpreterIsNotLeftAndTakesTheNewViewsPath)
     MMTestInterpreter shared(&act, "shared", &log);
     MMTestView first(&act, {0, 0, 100, 100}, 1, HitsInterpreter(&shared));
     MMTestView second(&act, {200, 100, 300, 200}, 1, HitsInterpreter(&shared));
-    second.ApplyScrollOffset({5, 7});
+    second.SetScrollOffset({5, 7});
 
     act.HandleMouseEvent(Mouse(20, 30));
     act.HandleMouseEvent(Mouse(210, 120));
@@ -161,7 +162,7 @@ TEST(MouseContext, StageToLocalAppliesTheOutermostViewFirst)
 {
     MMTestView inner(nullptr, {10, 10, 50, 50}, 0);
     MMTestView outer(nullptr, {100, 200, 400, 400}, 0);
-    outer.ApplyScrollOffset({1, 2});
+    outer.SetScrollOffset({1, 2});
     MMMouseContext context;
     context.AddView(&inner);
     context.AddView(&outer);
@@ -272,14 +273,29 @@ TEST_F(ActMouseTest, ViewsStaySortedByLayerWithInsertionOrderForTies)
     EXPECT_EQ(act.GetViews().Back(), &b);
 }
 
-class ActDrawTest : public ActMouseTest {};
+class ActDrawTest : public ActMouseTest {
+protected:
+    // Views invalidate their boxes when they come; start from a clean frame.
+    void Settle()
+    {
+        act.Draw();
+        stage.pending.Clear();
+    }
+    int32_t Copies() const { return stage.target.GetUpdateCount(); }
+    OSSurfaceBox LastCopy() const { return stage.target.GetLastUpdate(); }
+    // The drawing surface filled with one colour, to see what reaches the
+    // screen.
+    void Paint(uint8_t r, uint8_t g, uint8_t b) { stage.drawing->FillBox(stage.GetBounds(), MMColor::FromRGB(r, g, b)); }
+};
 
 TEST_F(ActDrawTest, DrawWalksViewsMeetingTheDirtyRegionAndHandsItToTheStage)
 {
     MMTestView left(&act, {0, 0, 100, 100}, 2);
     MMTestView right(&act, {300, 0, 400, 100}, 1);
     MMTestView hidden(&act, {0, 0, 640, 480}, 3);
-    hidden.ApplyVisibility(kMMHidden);
+    hidden.SetVisible(kMMHidden);
+    Settle();
+    left.draws = right.draws = hidden.draws = 0;
 
     act.Draw(); // nothing dirty
     EXPECT_EQ(left.draws + right.draws, 0);
@@ -300,6 +316,7 @@ TEST_F(ActDrawTest, PendingPaletteSendsTheWholeStageAndPresentClearsIt)
 {
     MMPaletteEntry palette[kMMPaletteSize];
     palette[7].red = 200;
+    palette[7].blue = 3;
     act.SetPalette(palette);
     ASSERT_NE(act.GetPalette(), nullptr);
     EXPECT_EQ(act.GetPalette()[7].red, 200);
@@ -308,49 +325,71 @@ TEST_F(ActDrawTest, PendingPaletteSendsTheWholeStageAndPresentClearsIt)
     act.Draw();
     ASSERT_EQ(stage.pending.GetCount(), 1);
     EXPECT_EQ(stage.pending[0], stage.GetBounds());
-    EXPECT_EQ(stage.surfaces.log.front(), "palette");
+    EXPECT_EQ(stage.drawing->GetColours()[7] & 0x00FFFFFFu, 0x00C80003u);
 
     act.Present();
     EXPECT_EQ(act.GetPalette(), nullptr);
-    EXPECT_EQ(stage.surfaces.copies, (std::vector<UUBoxBase>{stage.GetBounds()}));
-    EXPECT_EQ(std::count(stage.surfaces.log.begin(), stage.surfaces.log.end(), "select"), 1);
+    EXPECT_EQ(Copies(), 1);
+    EXPECT_EQ(LastCopy(), (OSSurfaceBox{0, 0, 640, 480}));
 }
 
 TEST_F(ActDrawTest, PresentCutsEachRectangleOrRunsTheEffectOnceOverTheBounds)
 {
+    Paint(0x33, 0x66, 0x99);
     stage.pending.AddRect({0, 0, 10, 10});
     stage.pending.AddRect({100, 100, 120, 130});
     act.Present();
-    EXPECT_EQ(stage.surfaces.copies,
-              (std::vector<UUBoxBase>{UUBoxBase(0, 0, 10, 10), UUBoxBase(100, 100, 120, 130)}));
-    EXPECT_EQ(stage.surfaces.log.front(), "origin 0,0");
-    EXPECT_EQ(stage.surfaces.log.back(), "origin 0,0");
+    EXPECT_EQ(Copies(), 2);
+    EXPECT_EQ(LastCopy(), (OSSurfaceBox{100, 100, 120, 130}));
+    EXPECT_EQ(stage.target.GetPixel(5, 5) & 0x00FFFFFFu, 0x00336699u);
+    EXPECT_EQ(stage.target.GetPixel(50, 50) & 0x00FFFFFFu, 0u); // not in the region
+    EXPECT_EQ(stage.drawing->GetOrigin(), UUPointBase(0, 0));
 
-    stage.surfaces.copies.clear();
-    MM2DTransitionEffect effect(&stage.surfaces);
+    MM2DTransitionEffect effect;
     act.SetNextTransition(&effect);
     act.Present();
-    EXPECT_EQ(stage.surfaces.copies, (std::vector<UUBoxBase>{UUBoxBase(0, 0, 120, 130)}));
+    EXPECT_EQ(Copies(), 3);
+    EXPECT_EQ(LastCopy(), (OSSurfaceBox{0, 0, 120, 130}));
     EXPECT_EQ(act.GetNextTransition(), nullptr);
-    EXPECT_EQ(effect.GetControlSurface(), kTestControlSurface);
+    EXPECT_EQ(effect.GetControlSurface(), &stage.control);
+    EXPECT_EQ(effect.GetDrawingSurface(), stage.drawing);
+
+    // The default effect serves every present without a one-shot one.
+    act.SetDefaultTransition(&effect);
+    act.Present();
+    EXPECT_EQ(Copies(), 4);
+    EXPECT_EQ(act.GetDefaultTransition(), &effect);
 }
 
 TEST_F(ActDrawTest, PresentWithNothingPendingChangesNothing)
 {
-    MM2DTransitionEffect effect(&stage.surfaces);
+    MM2DTransitionEffect effect;
     MMPaletteEntry palette[kMMPaletteSize];
     act.SetNextTransition(&effect);
     act.SetPalette(palette);
     act.Present();
     EXPECT_EQ(act.GetNextTransition(), &effect);
     EXPECT_NE(act.GetPalette(), nullptr);
-    EXPECT_TRUE(stage.surfaces.log.empty());
+    EXPECT_EQ(Copies(), 0);
 }
 
 TEST_F(ActDrawTest, RepaintCopiesTheWholeStage)
 {
     act.Repaint();
-    EXPECT_EQ(stage.surfaces.copies, (std::vector<UUBoxBase>{stage.GetBounds()}));
+    EXPECT_EQ(Copies(), 1);
+    EXPECT_EQ(LastCopy(), (OSSurfaceBox{0, 0, 640, 480}));
+}
+
+TEST_F(ActMouseTest, ViewThatGoesReleasesTheContextThroughIt)
+{
+    MMTestInterpreter button(&act, "button", &log);
+    auto* view = ALMake<MMTestView>(&act, UUBoxBase{0, 0, 100, 100}, 1, HitsInterpreter(&button));
+    act.HandleMouseEvent(Mouse(10, 10));
+    ASSERT_EQ(act.GetMouseContext().GetInterpreter(), &button);
+    UUOwned<MMView>::DestroyObject(view);
+    EXPECT_EQ(act.GetMouseContext().GetInterpreter(), nullptr);
+    EXPECT_EQ(log.back(), "button leave");
+    EXPECT_TRUE(act.GetViews().IsEmpty());
 }
 
 } // namespace
