@@ -5,12 +5,18 @@
 #include <cstdint>
 
 #include "foundation/al/ALAllocator.h"
+#include "foundation/uu/UUGeometry.h"
 #include "mmfw/MMInputStrategyEvent.h"
 #include "mmfw/MMTaskCallback.h"
 #include "mmfw/MMVisual.h"
 
+class MM2DPictureVisual;
+class MM2DVisual;
 class MMAct;
+class MMCursor;
 class MMEnclosure;
+class MMMouseInterpreter;
+class MMResourceReference;
 class MMScene;
 class MMSceneSoundGroup;
 class MMStage;
@@ -54,4 +60,62 @@ private:
     MMVisibility visibility_ = kMMVisible;
     MMScene* scene_;
     bool keyFocus_ = false;
+};
+
+// A molecule of one owned 2-D visual, kept in the scene's enclosure.
+class MMPlanarVisualMolecule : public MMMolecule {
+public:
+    // Takes the visual over and adds it to the scene's enclosure.
+    MMPlanarVisualMolecule(MMScene* scene, MM2DVisual* visual);
+    // Takes the visual out of the enclosure and deletes it.
+    ~MMPlanarVisualMolecule() override;
+
+    void ApplyVisibility(MMVisibility visibility) override;
+    virtual int32_t GetLayer() const;
+    virtual void SetLayer(int32_t layer);
+    virtual UUPointBase GetPosition() const;
+    virtual void SetPosition(UUPointBase position);
+
+    MM2DVisual* GetVisual() const { return visual_; }
+
+private:
+    MM2DVisual* visual_;
+};
+
+// A visual with an owned interpreter that answers for it.
+class MM2DMouseVisualMolecule : public MMPlanarVisualMolecule {
+public:
+    // An invisible box that fires the action on a press.
+    MM2DMouseVisualMolecule(MMScene* scene, const MMTaskCallback& action, const UUBoxBase& box, int32_t layer,
+                            MMCursor* cursor);
+    MM2DMouseVisualMolecule(MMScene* scene, MMMouseInterpreter* interpreter, const UUBoxBase& box, int32_t layer);
+    MM2DMouseVisualMolecule(MMScene* scene, MMMouseInterpreter* interpreter, MM2DVisual* visual);
+    // The interpreter goes first (it releases the act's mouse context).
+    ~MM2DMouseVisualMolecule() override;
+
+    // Hiding releases the act's mouse context first.
+    void ApplyVisibility(MMVisibility visibility) override;
+
+    MMMouseInterpreter* GetInterpreter() const { return interpreter_; }
+
+private:
+    MMMouseInterpreter* interpreter_;
+};
+
+// A molecule of one picture visual.
+class MM2DPictureMolecule : public MMMolecule {
+public:
+    // Without a picture yet.
+    MM2DPictureMolecule(MMScene* scene, UUPointBase position, int32_t layer);
+    MM2DPictureMolecule(MMScene* scene, const MMResourceReference& picture, UUPointBase position, int32_t layer);
+    ~MM2DPictureMolecule() override;
+
+    void ApplyVisibility(MMVisibility visibility) override;
+
+    MM2DPictureVisual* GetVisual() const { return visual_; }
+
+private:
+    void Attach();
+
+    MM2DPictureVisual* visual_;
 };

@@ -1,5 +1,6 @@
 #include "mmfw/MMMouseInterpreter.h"
 
+#include "mmfw/MM2DVisual.h"
 #include "mmfw/MMAct.h"
 #include "mmfw/MMHighlightable.h"
 
@@ -94,4 +95,20 @@ void MMHighlightModalInterpreter::EndTracking()
 {
     if (highlightable_ != nullptr)
         highlightable_->SetHighlight(0);
+}
+
+MM2DPushButtonInterpreter::MM2DPushButtonInterpreter(MMAct* act, MM2DVisual* visual)
+    : MM2DPushButtonInterpreter(act, MMTaskCallback(), visual, nullptr)
+{
+}
+
+MM2DPushButtonInterpreter::MM2DPushButtonInterpreter(MMAct* act, const MMTaskCallback& action, MM2DVisual* visual,
+                                                     MMCursor* cursor)
+    : MMHighlightModalInterpreter(act, action, cursor, dynamic_cast<MMHighlightable*>(visual)), visual_(visual)
+{
+}
+
+bool MM2DPushButtonInterpreter::HitTest(UUPointBase point)
+{
+    return visual_ != nullptr && visual_->GetVisibility() == kMMVisible && visual_->ContainsPoint(point.x, point.y);
 }

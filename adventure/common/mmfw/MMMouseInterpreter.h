@@ -9,6 +9,7 @@
 #include "mmfw/MMInputStrategyEvent.h"
 #include "mmfw/MMTaskCallback.h"
 
+class MM2DVisual;
 class MMAct;
 class MMCursor;
 class MMHighlightable;
@@ -126,4 +127,20 @@ protected:
 
 private:
     MMHighlightable* highlightable_;
+};
+
+// The interpreter of a 2-D button visual: lit through the visual's
+// highlightable part, hit where the visual contains the point.
+class MM2DPushButtonInterpreter : public MMHighlightModalInterpreter {
+public:
+    MM2DPushButtonInterpreter(MMAct* act, MM2DVisual* visual);
+    MM2DPushButtonInterpreter(MMAct* act, const MMTaskCallback& action, MM2DVisual* visual, MMCursor* cursor);
+
+    // A hidden visual is never hit, so a hidden button never fires.
+    bool HitTest(UUPointBase point) override;
+
+    MM2DVisual* GetVisual() const { return visual_; }
+
+private:
+    MM2DVisual* visual_;
 };
