@@ -128,8 +128,10 @@ void OSRemoveBackend()
         gCallWindow = nullptr;
     }
     {
+        // The next backend starts with the arrow.
         std::lock_guard<std::mutex> lock(Cursors().lock);
         Cursors().current = nullptr;
+        Cursors().initialized = false;
     }
     gBackend.store(nullptr);
     backend->Stop();

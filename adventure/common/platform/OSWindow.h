@@ -188,6 +188,10 @@ OSPoint OSGetCursorPos();
 // Key state: bit 15 set when down (a negative value), bit 0 toggled.
 int16_t OSGetKeyState(uint32_t virtualKey);
 
+// Input is shared by all threads here, so attaching one thread's input to
+// another's has nothing to do; kept for the callers that ask for it.
+inline bool OSAttachThreadInput(uint32_t /*thread*/, uint32_t /*toThread*/, bool /*attach*/) { return true; }
+
 // Called with every OSSetWindowPos request before it is carried out; for
 // tests that check what a caller asked for. Null removes it.
 using OSWindowPosObserver = void (*)(OSWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
