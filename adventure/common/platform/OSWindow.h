@@ -185,7 +185,9 @@ int64_t OSDispatchMessage(const OSMessage& message);
 bool OSTranslateMessage(const OSMessage& message);
 // The pointer position in screen coordinates.
 OSPoint OSGetCursorPos();
-// Key state: bit 15 set when down (a negative value), bit 0 toggled.
+// Key state as of the key and mouse messages taken so far (so, while a
+// message is handled, as of that message): bit 15 set when down (a negative
+// value), bit 0 toggled. OSInputIsKeyDown gives the state as input arrives.
 int16_t OSGetKeyState(uint32_t virtualKey);
 
 // Input is shared by all threads here, so attaching one thread's input to
