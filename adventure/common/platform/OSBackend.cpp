@@ -189,13 +189,6 @@ void OSRunOnMainThread(void (*fn)(void* context), void* context)
                   static_cast<int64_t>(reinterpret_cast<intptr_t>(context)));
 }
 
-void OSWakeMainThread()
-{
-    OSBackend* backend = gBackend.load();
-    if (backend != nullptr)
-        backend->Wake();
-}
-
 void OSServiceMainThread()
 {
     OSBackend* backend = gBackend.load();

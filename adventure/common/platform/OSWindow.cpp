@@ -205,10 +205,9 @@ bool PostTo(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lparam,
     m.lparam = lparam;
     m.time = time != 0 ? time : OSClockNow();
     m.point = point;
-    const bool posted = OSPostMessage(owner, m);
-    if (posted && owner == OSGetMainThreadId())
-        OSWakeMainThread();
-    return posted;
+    // A post to the main thread also wakes its backend wait (the queue tells
+    // the main thread's waiter).
+    return OSPostMessage(owner, m);
 }
 
 void RefreshFrame()
@@ -1101,11 +1100,8 @@ bool OSInvalidateRect(OSWindowHandle window, const OSRect* rect, bool /*erase*/)
         }
         owner = r->owner;
     }
-    if (owner != OSGetCurrentThreadId()) {
+    if (owner != OSGetCurrentThreadId())
         OSWakeThread(owner);
-        if (owner == OSGetMainThreadId())
-            OSWakeMainThread();
-    }
     return true;
 }
 
@@ -1148,8 +1144,6 @@ int64_t OSSendMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, 
         return 0;
     if (owner == OSGetCurrentThreadId())
         return CallProc(window, message, wparam, lparam);
-    if (owner == OSGetMainThreadId())
-        OSWakeMainThread();
     int64_t result = 0;
     if (!OSSendMessage(owner, OSMakeMessage(window, message, wparam, lparam), &result))
         return 0;
@@ -1165,8 +1159,6 @@ bool OSSendNotifyMessage(OSWindowHandle window, uint32_t message, uint64_t wpara
         CallProc(window, message, wparam, lparam);
         return true;
     }
-    if (owner == OSGetMainThreadId())
-        OSWakeMainThread();
     return OSSendNotifyMessage(owner, OSMakeMessage(window, message, wparam, lparam));
 }
 
