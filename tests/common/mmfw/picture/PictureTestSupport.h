@@ -56,6 +56,23 @@ struct LoaderHolder {
     MMPictureLoader* loader;
 };
 
+// A file of one picture (file number 0), loaded, and a reference to it.
+struct SinglePicture {
+    static std::vector<uint8_t> Build(const PictureSpec& p)
+    {
+        PictureFileWriter writer;
+        writer.AddPicture(p);
+        return writer.Build();
+    }
+    explicit SinglePicture(const PictureSpec& p) : loader(Build(p)) { reference.SetPicture(MMMakeResourceID(0, 0)); }
+    ~SinglePicture() { reference.Clear(); }
+    SinglePicture(const SinglePicture&) = delete;
+    SinglePicture& operator=(const SinglePicture&) = delete;
+
+    LoaderHolder loader;
+    MMResourceReference reference;
+};
+
 // A 32-bit drawing surface filled with one colour.
 inline std::unique_ptr<MMDrawingSurface, void (*)(MMDrawingSurface*)> MakeSurface(const UUBoxBase& box,
                                                                                uint32_t fill = 0x00123456)

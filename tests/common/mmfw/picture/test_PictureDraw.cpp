@@ -81,14 +81,12 @@ class PictureDraw : public ::testing::TestWithParam<DrawCase> {};
 int32_t DrawAndCompare(const PictureSpec& p, const std::vector<uint32_t>* palette, const Placement& placement,
                        const UUBoxBase& surfaceBox = kSurfaceBox)
 {
-    PictureFileWriter writer;
-    writer.AddPicture(p);
-    LoaderHolder loader(writer.Build());
+    SinglePicture single(p);
+    auto& loader = single.loader;
+    const MMResourceReference& reference = single.reference;
     EXPECT_NE(loader.loader, nullptr);
     if (loader.loader == nullptr)
         return -1;
-    MMResourceReference reference;
-    reference.SetPicture(MMMakeResourceID(0, 0));
     auto surface = MakeSurface(surfaceBox, kFill);
     surface->SetClip(placement.clip);
     MMDrawPicture(*surface, reference, placement.source, placement.destination);
@@ -134,11 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Goldens, PictureDraw, ::testing::ValuesIn(AllCases()),
 TEST(PictureDrawing, ClippedLeftAndTopStartsAtTheMatchingSourcePixel)
 {
     PictureSpec p = MakePicture(8, 6, false, 0);
-    PictureFileWriter writer;
-    writer.AddPicture(p);
-    LoaderHolder loader(writer.Build());
-    MMResourceReference reference;
-    reference.SetPicture(MMMakeResourceID(0, 0));
+    SinglePicture single(p);
+    const MMResourceReference& reference = single.reference;
     auto surface = MakeSurface(kSurfaceBox, kFill);
     ASSERT_TRUE(MMDrawPicture(*surface, reference, {0, 0, 8, 6}, {-3, -2, 5, 4}));
     EXPECT_EQ(SurfacePixel(*surface, 0, 0), p.pixels[2 * 8 + 3]);
@@ -150,11 +145,8 @@ TEST(PictureDrawing, MirroredEncodedPictureShowsItsFirstColumnLast)
     PictureSpec p = MakePicture(8, 6, false, 0);
     p.encodeEveryPixel = true;
     p.encoded = true;
-    PictureFileWriter writer;
-    writer.AddPicture(p);
-    LoaderHolder loader(writer.Build());
-    MMResourceReference reference;
-    reference.SetPicture(MMMakeResourceID(0, 0));
+    SinglePicture single(p);
+    const MMResourceReference& reference = single.reference;
     auto surface = MakeSurface(kSurfaceBox, kFill);
     ASSERT_TRUE(MMDrawPicture(*surface, reference, {8, 0, 0, 6}, {0, 0, 8, 6}));
     for (int32_t y = 0; y < 6; ++y) {
@@ -165,11 +157,9 @@ TEST(PictureDrawing, MirroredEncodedPictureShowsItsFirstColumnLast)
 
 TEST(PictureDrawing, FullyOutsideDrawsNothingAndLeavesTheLockCountAsItWas)
 {
-    PictureFileWriter writer;
-    writer.AddPicture(MakePicture(8, 6, false, 0));
-    LoaderHolder loader(writer.Build());
-    MMResourceReference reference;
-    reference.SetPicture(MMMakeResourceID(0, 0));
+    SinglePicture single(MakePicture(8, 6, false, 0));
+    auto& loader = single.loader;
+    const MMResourceReference& reference = single.reference;
     ASSERT_TRUE(loader->Preload(0));
     UUBitmap held;
     ASSERT_TRUE(loader->LockBitmap(0, held, nullptr));
@@ -195,11 +185,8 @@ TEST(PictureDrawing, ScaledRowsWiderThanTheScratchRowAreDrawn)
 TEST(PictureDrawing, EightBitPictureWithoutPaletteUsesTheSurfacePalette)
 {
     PictureSpec p = MakePicture(4, 4, true, 0);
-    PictureFileWriter writer;
-    writer.AddPicture(p);
-    LoaderHolder loader(writer.Build());
-    MMResourceReference reference;
-    reference.SetPicture(MMMakeResourceID(0, 0));
+    SinglePicture single(p);
+    const MMResourceReference& reference = single.reference;
     const std::vector<uint32_t> colours = TestPalette();
     MMDrawingSurface* surface = MMDrawingSurface::Create(32, kSurfaceBox, colours.data());
     ASSERT_NE(surface, nullptr);
@@ -215,11 +202,8 @@ TEST(PictureDrawing, EightBitSurfaceTakesTheIndexesAsTheyAre)
     PictureSpec p = MakePicture(4, 4, true, 1);
     p.paletteKind = 1;
     p.ownPalette = TestPalette();
-    PictureFileWriter writer;
-    writer.AddPicture(p);
-    LoaderHolder loader(writer.Build());
-    MMResourceReference reference;
-    reference.SetPicture(MMMakeResourceID(0, 0));
+    SinglePicture single(p);
+    const MMResourceReference& reference = single.reference;
     MMDrawingSurface* surface = MMDrawingSurface::Create(8, kSurfaceBox, nullptr);
     ASSERT_NE(surface, nullptr);
     std::memset(surface->GetPixels()->GetMemory(), 0xAB, static_cast<std::size_t>(surface->GetPixels()->GetMemorySize()));
