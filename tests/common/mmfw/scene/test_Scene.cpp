@@ -5,6 +5,7 @@
 
 #include "common/mmfw/MMTestCallbacks.h"
 #include "common/mmfw/act/MMTestStage.h"
+#include "mmfw/MMLightweightThread.h"
 #include "mmfw/MMMolecule.h"
 #include "mmfw/MMScene.h"
 
@@ -182,6 +183,39 @@ TEST_F(SceneTest, PausingASceneFreezesOnlyItsOwnTasksAndSounds)
     EXPECT_EQ(pausedRuns, 0);
     stage.taskManager.RunUntil(60);
     EXPECT_EQ(pausedRuns, 1);
+}
+
+// Counts its steps, one every 10 ms of its group's time.
+class Ticker : public MMLightweightThread {
+public:
+    using MMLightweightThread::MMLightweightThread;
+    bool Run() override
+    {
+        ++steps;
+        Wait(10);
+        return true;
+    }
+    int32_t steps = 0;
+};
+
+TEST_F(SceneTest, PausingASceneFreezesItsLightweightThreadsOnly)
+{
+    MMScene paused(&act.GetSceneServices(), nullptr);
+    MMScene running(&act.GetSceneServices(), nullptr);
+    Ticker frozen(paused.GetTaskGroup());
+    Ticker ticking(running.GetTaskGroup());
+    frozen.Start();
+    ticking.Start();
+    stage.taskManager.RunUntil(5); // both step once at 0
+    paused.Pause();
+    stage.taskManager.RunUntil(45);
+    EXPECT_EQ(frozen.steps, 1);
+    EXPECT_EQ(ticking.steps, 5);
+    paused.Resume();
+    stage.taskManager.RunUntil(50); // 5 ms of the paused scene's time had passed
+    EXPECT_EQ(frozen.steps, 2);
+    frozen.Stop();
+    ticking.Stop();
 }
 
 TEST_F(SceneTest, NotificationsFireTheirSceneEvents)
