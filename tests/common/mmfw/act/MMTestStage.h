@@ -116,7 +116,7 @@ public:
     int32_t GetStageTime(int32_t clockTime) const override { return clockTime - 1000; }
     bool IsPaused() const override { return paused; }
     int32_t GetFrameState() const override { return frameState; }
-    OSWindowRecord* GetStageControlWindow() const override { return nullptr; }
+    OSWindowRecord* GetStageControlWindow() const override { return stageControl; }
 
     MMDisplayModeStrategy* displayMode = nullptr;
     MMAct* focusAct = nullptr;
@@ -140,6 +140,7 @@ public:
     bool hasQueued = false;
     bool paused = false;
     int32_t frameState = 0;
+    OSWindowRecord* stageControl = nullptr;
     std::vector<std::string> log;
 };
 

@@ -109,4 +109,24 @@ TEST_F(StrategyOnTheLayer, AKeyThatMadeNoCharacterLeavesTheNextKeysCharacter)
     OSInputKey('A', false, false, 30, 0);
 }
 
+TEST_F(StrategyOnTheLayer, SyncMousePositionTakesThePointerOverTheStageControl)
+{
+    OSWindowHandle control = OSCreateWindow("StrategyTestClass", OS_WS_CHILD | OS_WS_VISIBLE, 0,
+                                            OSRect{100, 50, 300, 250}, frame, nullptr);
+    ASSERT_NE(control, nullptr);
+    stage.stageControl = control;
+
+    OSInputMouseMove(20, 20, 0); // over the frame only
+    strategy.SyncMousePosition();
+    EXPECT_FALSE(strategy.IsMouseInside());
+
+    OSInputMouseMove(150, 90, 0);
+    strategy.SyncMousePosition();
+    EXPECT_TRUE(strategy.IsMouseInside());
+    EXPECT_EQ(strategy.GetLastMouseEvent().x, 50);
+    EXPECT_EQ(strategy.GetLastMouseEvent().y, 40);
+    EXPECT_EQ(strategy.GetLastMouseEvent().flags, 0u);
+    OSDestroyWindow(control);
+}
+
 } // namespace
