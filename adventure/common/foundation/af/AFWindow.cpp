@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/af/AFApplication.h"
 #include "foundation/uu/UUDelete.h"
@@ -9,6 +10,7 @@
 #include "platform/OSCursor.h"
 
 OSCursor* (*AFLoadProgramCursor)(int32_t id) = nullptr;
+std::atomic<const char*> AFWindowAtom{nullptr};
 
 AFWindowClass AFDefaultWindowClass = {
     0x28, 0, 0, 1, 425, 0, 0, 0, 13, 425, "AFDefaultWindowClass", &AFWindow::WindowProc,
@@ -19,18 +21,21 @@ namespace {
 // The name of the window property that holds a window's object. It stands
 // while at least one window holds a reference to it.
 const char kWindowAtomText[] = "Nivelo APFW";
-std::atomic<int32_t> gAtomReferences{0};
-std::atomic<const char*> AFWindowAtom{nullptr};
+// References and the name change together under one lock.
+std::mutex gAtomLock;
+int32_t gAtomReferences = 0;
 
 void AddAtomReference()
 {
-    gAtomReferences.fetch_add(1);
+    std::lock_guard<std::mutex> lock(gAtomLock);
+    ++gAtomReferences;
     AFWindowAtom.store(kWindowAtomText);
 }
 
 void ReleaseAtomReference()
 {
-    if (gAtomReferences.fetch_sub(1) == 1)
+    std::lock_guard<std::mutex> lock(gAtomLock);
+    if (gAtomReferences > 0 && --gAtomReferences == 0)
         AFWindowAtom.store(nullptr);
 }
 
