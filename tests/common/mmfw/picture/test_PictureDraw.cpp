@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PictureTestSupport.h"
+#include "mmfw/MMDrawingSurfaceBlitRequest.h"
 #include "mmfw/MMPictureDrawing.h"
 
 using namespace picture_test;
@@ -213,4 +214,28 @@ TEST(PictureDrawing, EightBitSurfaceTakesTheIndexesAsTheyAre)
         EXPECT_EQ(*surface->GetPixels()->PixelAt(1 + i % 4, 1 + i / 4), expected) << i;
     }
     UUOwned<MMDrawingSurface>::DestroyObject(surface);
+}
+
+TEST(PictureDrawing, ARequestDrawsTheSameEachTimeItRuns)
+{
+    PictureSpec p = MakePicture(8, 6, false, 0);
+    SinglePicture single(p);
+    UUBitmap bitmap;
+    ASSERT_TRUE(MMLockPictureBitmap(single.reference, bitmap, nullptr));
+    auto surface = MakeSurface(kSurfaceBox, kFill);
+    MMDrawingSurfaceBlitRequest request;
+    ASSERT_TRUE(request.PrepareWhole(bitmap, *surface, {-2, -1, 14, 11}));
+    EXPECT_EQ(request.stepX, 0x8000);
+    EXPECT_EQ(request.GetClippedBox(), UUBoxBase(0, 0, 14, 11));
+    ASSERT_TRUE(request.Execute());
+    const uint32_t first = SurfacePixel(*surface, 0, 0);
+    ASSERT_TRUE(request.Execute());
+    EXPECT_EQ(SurfacePixel(*surface, 0, 0), first);
+    // Destination pixel (0, 0) is pixel (2, 1) of the doubled box: source (1, 0).
+    EXPECT_EQ(first, p.pixels[1]);
+    MMUnlockPicture(single.reference);
+    // A box outside the surface is not prepared and draws nothing.
+    MMDrawingSurfaceBlitRequest outside;
+    EXPECT_FALSE(outside.PrepareWhole(bitmap, *surface, {40, 0, 48, 6}));
+    EXPECT_FALSE(outside.Execute());
 }
