@@ -319,6 +319,10 @@ uint32_t MMResourceCache::PurgeOne()
                     continue;
                 if (skipReferenced && (entry.flags & kMMCacheReferenced) != 0)
                     continue;
+                // An empty block frees nothing; taking it would end the
+                // caller's purging while other entries could still go.
+                if (cache->GetBlockSize(i, entry.block) == 0)
+                    continue;
                 if (bestCache == nullptr || entry.tick < bestTick) {
                     bestCache = cache;
                     bestIndex = i;

@@ -108,6 +108,7 @@ public:
     static uint64_t GetBytesLoaded();
     // Purges the least recently used purgeable entry of all caches,
     // unreferenced entries first; returns the bytes freed (0 = none found).
+    // Entries holding empty blocks are not taken.
     static uint32_t PurgeOne();
     // The current use clock value, advancing the clock. Past 0x7FFFFFFF
     // every tick of every cache is first shifted right by 16 bits.

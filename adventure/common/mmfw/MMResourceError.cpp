@@ -2,64 +2,36 @@
 
 #include <mutex>
 
+#include "foundation/af/AFError.h"
 #include "foundation/uu/UUString.h"
 
 namespace {
 
-bool gWithoutFilms = false;
-
-std::mutex gReportLock;
-MMResourceErrorReport gFirst = {};
+std::mutex gLastLock;
 MMResourceErrorReport gLast = {};
-
-void Fill(MMResourceErrorReport& report, int32_t code, const char* folder, const char* fileName,
-          int32_t systemError)
-{
-    report.code = code;
-    report.systemError = systemError;
-    UUCopyBounded(report.folder, sizeof report.folder, folder != nullptr ? folder : "");
-    UUCopyBounded(report.fileName, sizeof report.fileName, fileName != nullptr ? fileName : "");
-}
 
 } // namespace
 
-int32_t MMGetScriptErrorBase()
+bool MMReportError(int32_t code, const UUDirectory& folder, const char* fileName, int32_t systemError)
 {
-    return gWithoutFilms ? kMMScriptErrorBaseWithoutFilms : kMMScriptErrorBaseWithFilms;
+    {
+        std::lock_guard<std::mutex> lock(gLastLock);
+        gLast.code = code;
+        gLast.systemError = systemError;
+        UUCopyBounded(gLast.folder, sizeof gLast.folder, folder.Get());
+        UUCopyBounded(gLast.fileName, sizeof gLast.fileName, fileName != nullptr ? fileName : "");
+    }
+    return AFSetError(static_cast<AFErrorCode>(code), folder, fileName != nullptr ? fileName : "", systemError);
 }
 
-int32_t MMGetScriptWrongLanguageCode()
+MMResourceErrorReport MMGetLastResourceError()
 {
-    return MMGetScriptErrorBase() + 10;
-}
-
-void MMSetProgramWithoutFilms(bool withoutFilms)
-{
-    gWithoutFilms = withoutFilms;
-}
-
-bool MMReportError(int32_t code, const char* folder, const char* fileName, int32_t systemError)
-{
-    std::lock_guard<std::mutex> lock(gReportLock);
-    if (gFirst.code == 0)
-        Fill(gFirst, code, folder, fileName, systemError);
-    Fill(gLast, code, folder, fileName, systemError);
-    return false;
-}
-
-const MMResourceErrorReport& MMGetLastResourceError()
-{
+    std::lock_guard<std::mutex> lock(gLastLock);
     return gLast;
 }
 
-const MMResourceErrorReport& MMGetFirstResourceError()
+void MMClearLastResourceError()
 {
-    return gFirst;
-}
-
-void MMClearResourceErrors()
-{
-    std::lock_guard<std::mutex> lock(gReportLock);
-    gFirst = {};
+    std::lock_guard<std::mutex> lock(gLastLock);
     gLast = {};
 }

@@ -3,8 +3,13 @@
 // reports a failure.
 //
 // Each kind of resource file has a block of codes; a file reports its errors
-// relative to its kind's base (the code of a failed open for reading).
+// relative to its kind's base (the code of a failed open for reading). The
+// codes are the names of the adventure's numbering; the error record turns
+// them into the running program's numbers.
 #include <cstdint>
+
+#include "foundation/af/AFErrorCodes.h"
+#include "foundation/uu/UUDirectory.h"
 
 enum MMResourceErrorOffset : int32_t {
     kMMErrorNotFound = -1,
@@ -20,34 +25,22 @@ enum MMResourceErrorOffset : int32_t {
     kMMErrorBadSeek = 9,
 };
 
-inline constexpr int32_t kMMPictureErrorBase = 5;
-inline constexpr int32_t kMMSoundErrorBase = 16;
-inline constexpr int32_t kMMFilmErrorBase = 27;
-// The script block follows the film block in the adventure; a build without
-// films has it directly after the sound block.
-inline constexpr int32_t kMMScriptErrorBaseWithFilms = 38;
-inline constexpr int32_t kMMScriptErrorBaseWithoutFilms = 27;
+inline constexpr int32_t kMMPictureErrorBase = MME_PICTURE_RESOURCE_FILE_BAD_OPEN_FOR_READ;
+inline constexpr int32_t kMMSoundErrorBase = MME_SOUND_RESOURCE_FILE_BAD_OPEN_FOR_READ;
+inline constexpr int32_t kMMFilmErrorBase = MME_FILM_RESOURCE_FILE_BAD_OPEN_FOR_READ;
+inline constexpr int32_t kMMScriptErrorBase = MME_SCRIPT_FILE_BAD_OPEN_FOR_READ;
 
-// The base and the wrong-language code of script files for this program
-// (38 and 48 unless the program has no films: 27 and 37).
-int32_t MMGetScriptErrorBase();
-int32_t MMGetScriptWrongLanguageCode();
-// Called once at start-up by a program built without films.
-void MMSetProgramWithoutFilms(bool withoutFilms);
+// Records an error of a resource file in the error record (the first error
+// recorded wins): the code, the folder and file name, and the system error
+// number. Returns false, so a failing operation can return its result.
+bool MMReportError(int32_t code, const UUDirectory& folder, const char* fileName, int32_t systemError);
 
-// Records an error of a resource file: the code, the folder and file name,
-// and the system error number. The first error recorded wins. Returns false,
-// so a failing operation can return its result directly.
-bool MMReportError(int32_t code, const char* folder, const char* fileName, int32_t systemError);
-
-// The most recent report, kept for tests.
+// The most recent report, whether or not it was the one recorded; for tests.
 struct MMResourceErrorReport {
     int32_t code;
     int32_t systemError;
-    char folder[260];
-    char fileName[260];
+    char folder[UUMaxPath];
+    char fileName[UUMaxPath];
 };
-const MMResourceErrorReport& MMGetLastResourceError();
-// The first report since the last clear (the one that wins).
-const MMResourceErrorReport& MMGetFirstResourceError();
-void MMClearResourceErrors();
+MMResourceErrorReport MMGetLastResourceError();
+void MMClearLastResourceError();

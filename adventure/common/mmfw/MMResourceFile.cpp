@@ -59,7 +59,7 @@ bool MMGenericResourceFile::Open(const UUDirectory& directory, const char* name,
 {
     if (open_)
         Reset(false, false);
-    UUCopyString(directory.Get(), directory_, sizeof directory_);
+    directory_ = directory;
     UUCopyString(name, fileName_, sizeof fileName_);
     good_ = true;
     stream_ = &file_;
@@ -78,7 +78,7 @@ bool MMGenericResourceFile::OpenStream(UURandomAccessStream* stream, const char*
 {
     if (open_)
         Reset(false, false);
-    UUCopyString(directory, directory_, sizeof directory_);
+    directory_.Set(directory != nullptr ? directory : "");
     UUCopyString(name, fileName_, sizeof fileName_);
     good_ = true;
     if (stream == nullptr) {
@@ -249,18 +249,26 @@ bool MMGenericResourceFile::Reset(bool deleteFile, bool markBad)
     subfileCount_ = 0;
     if (ownsStream_ && file_.IsOpen())
         file_.Close();
-    if (deleteFile && ownsStream_ && directory_[0] != '\0') {
-        UUDirectory directory(directory_);
-        UUDeleteEntry(directory, fileName_);
-    }
+    if (deleteFile && ownsStream_ && directory_.IsValid())
+        UUDeleteEntry(directory_, fileName_);
     stream_ = &file_;
     ownsStream_ = true;
-    directory_[0] = '\0';
+    directory_.Clear();
     fileName_[0] = '\0';
     if (markBad)
         good_ = false;
     open_ = false;
     return IsGood();
+}
+
+bool MMGenericResourceFile::ReadSectionVersion(uint16_t expected)
+{
+    uint16_t version = 0;
+    if (!stream_->ReadShort(version))
+        return ReportError(kMMErrorBadRead);
+    if (version != expected)
+        return ReportError(kMMErrorBadVersionNumber);
+    return true;
 }
 
 bool MMGenericResourceFile::CheckTimeStamp()
@@ -274,12 +282,9 @@ bool MMResourceFileWithNamedSubfiles::ReadHeader()
 {
     if (!MMGenericResourceFile::ReadHeader())
         return false;
+    if (!ReadSectionVersion(0))
+        return false;
     UURandomAccessStream& s = Stream();
-    uint16_t version = 0;
-    if (!s.ReadShort(version))
-        return ReportError(kMMErrorBadRead);
-    if (version != 0)
-        return ReportError(kMMErrorBadVersionNumber);
     const int32_t n = subfileCount_;
     if (WantsNames()) {
         if (!s.CheckRemaining(36 * static_cast<int64_t>(n)))

@@ -61,7 +61,7 @@ public:
     bool IsGood() const;
     bool IsOpen() const { return open_; }
     int32_t GetErrorBase() const { return errorBase_; }
-    const char* GetDirectory() const { return directory_; }
+    const UUDirectory& GetDirectory() const { return directory_; }
     const char* GetFileName() const { return fileName_; }
     uint32_t GetChecksum() const { return checksum_; }
     uint16_t GetFileNumber() const { return fileNumber_; }
@@ -83,13 +83,16 @@ protected:
     // Reports relative unless the stream kept an error meanwhile; for a run
     // of reads tested once.
     bool CheckStream(int32_t relative);
+    // Reads the u16 version of a section or extension: a short read reports
+    // BAD_READ, another value than expected BAD_VERSION_NUMBER.
+    bool ReadSectionVersion(uint16_t expected);
 
 private:
     bool OpenCommon(bool wantsNames, bool verifyChecksum);
     bool VerifyChecksum();
 
     bool good_ = true;
-    char directory_[UUMaxPath] = "";
+    UUDirectory directory_;
     char fileName_[UUMaxPath] = "";
     UURecoverableCDFile file_;
     UURandomAccessStream* stream_;

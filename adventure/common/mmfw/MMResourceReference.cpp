@@ -108,9 +108,32 @@ void MMResourceReference::SetFilm(MMResourceID id)
 
 MMResourceID MMResourceReference::GetID(const MMCollectionRegistry& registry) const
 {
-    if (manager_ == nullptr || collection_ == nullptr || !registry.Contains(collection_))
+    if (manager_ == nullptr)
         return kMMNoResource;
-    return MMMakeResourceID(collection_->GetFileNumber(), static_cast<uint16_t>(index_));
+    return MMGetResourceID(registry, collection_, index_);
+}
+
+MMResourceID MMGetResourceID(const MMCollectionRegistry& registry, const MMResourceCollection* collection,
+                             int32_t index)
+{
+    if (collection == nullptr || index < 0 || index > 0xFFFF || !registry.Contains(collection))
+        return kMMNoResource;
+    return MMMakeResourceID(collection->GetFileNumber(), static_cast<uint16_t>(index));
+}
+
+MMResourceID MMGetPictureID(const MMResourceCollection* collection, int32_t index)
+{
+    return MMGetResourceID(MMPictureRegistry, collection, index);
+}
+
+MMResourceID MMGetSoundID(const MMResourceCollection* collection, int32_t index)
+{
+    return MMGetResourceID(MMSoundRegistry, collection, index);
+}
+
+MMResourceID MMGetFilmID(const MMResourceCollection* collection, int32_t index)
+{
+    return MMGetResourceID(MMFilmRegistry, collection, index);
 }
 
 MMResourceID MMResourceReference::GetPictureID() const

@@ -92,6 +92,14 @@ private:
     MMResourceCollection* collection_ = nullptr;
 };
 
+// The id of a collection's resource: -1 unless the registry still contains
+// the collection.
+MMResourceID MMGetResourceID(const MMCollectionRegistry& registry, const MMResourceCollection* collection,
+                             int32_t index);
+MMResourceID MMGetPictureID(const MMResourceCollection* collection, int32_t index);
+MMResourceID MMGetSoundID(const MMResourceCollection* collection, int32_t index);
+MMResourceID MMGetFilmID(const MMResourceCollection* collection, int32_t index);
+
 // References without a reference object (scripted animation holds sounds so).
 void MMAddReference(const MMCollectionRegistry& registry, MMResourceID id);
 void MMRemoveReference(const MMCollectionRegistry& registry, MMResourceID id);

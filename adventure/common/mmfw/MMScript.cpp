@@ -28,53 +28,37 @@ void MMScript::Open(MMResourceID id)
 void MMScript::Assign(const MMScript& other)
 {
     id_ = other.id_;
-    data_ = other.data_;
+    table_ = other.table_;
     dataSize_ = other.dataSize_;
-    rowCount_ = other.rowCount_;
-    rowSize_ = other.rowSize_;
-    tableCount_ = other.tableCount_;
-    negativeBase_ = other.negativeBase_;
-    spare_ = other.spare_;
-    baseFileNumber_ = other.baseFileNumber_;
-    bigEndian_ = other.bigEndian_;
 }
 
 void MMScript::Close()
 {
-    data_.Clear();
+    table_ = MMScriptTableInfo();
     dataSize_ = 0;
-    rowCount_ = 0;
-    rowSize_ = 0;
-    tableCount_ = 0;
-    negativeBase_ = 0;
-    spare_ = 0;
-    baseFileNumber_ = 0xFFFF;
-    bigEndian_ = false;
 }
 
 void MMScript::Bind(MMScriptTableInfo info)
 {
-    data_ = std::move(info.data);
-    dataSize_ = data_ ? data_->GetSize() : 0;
-    rowCount_ = info.rowCount;
-    rowSize_ = info.rowSize;
+    table_ = std::move(info);
+    dataSize_ = table_.data ? table_.data->GetSize() : 0;
     // The rows must lie inside the data; a table that claims more has none.
-    if (rowSize_ != 0 && static_cast<uint64_t>(rowCount_) * rowSize_ > dataSize_)
-        rowCount_ = 0;
-    if (dataSize_ == 0)
-        rowCount_ = 0;
-    tableCount_ = info.tableCount;
-    negativeBase_ = info.negativeBase;
-    spare_ = info.spare;
-    baseFileNumber_ = info.baseFileNumber;
-    bigEndian_ = info.bigEndian;
+    if (table_.rowSize != 0 && static_cast<uint64_t>(table_.rowCount) * table_.rowSize > dataSize_)
+        table_.rowCount = 0;
+    // Rows without bytes are no rows.
+    if (dataSize_ == 0 || table_.rowSize == 0)
+        table_.rowCount = 0;
+    // Rows are numbered by int32_t.
+    if (table_.rowCount > static_cast<uint32_t>(INT32_MAX))
+        table_.rowCount = 0;
 }
 
 const uint8_t* MMScript::Field(int32_t row, uint16_t offset, uint32_t width) const
 {
-    if (row < 0 || static_cast<uint32_t>(row) >= rowCount_ || static_cast<uint32_t>(offset) + width > rowSize_)
+    if (row < 0 || static_cast<uint32_t>(row) >= table_.rowCount ||
+        static_cast<uint32_t>(offset) + width > table_.rowSize)
         return nullptr;
-    return data_->Get() + static_cast<std::size_t>(row) * rowSize_ + offset;
+    return table_.data->Get() + static_cast<std::size_t>(row) * table_.rowSize + offset;
 }
 
 uint8_t MMScript::GetByte(int32_t row, uint16_t offset) const
@@ -105,11 +89,11 @@ const char* MMScript::GetString(int32_t row, uint16_t offset) const
     if (Field(row, offset, 4) == nullptr)
         return "";
     const int32_t at = GetLong(row, offset);
-    const uint64_t stringsStart = static_cast<uint64_t>(rowCount_) * rowSize_;
+    const uint64_t stringsStart = static_cast<uint64_t>(table_.rowCount) * table_.rowSize;
     const uint64_t start = stringsStart + static_cast<uint32_t>(at);
     if (at < 0 || start >= dataSize_)
         return "";
-    const uint8_t* text = data_->Get() + start;
+    const uint8_t* text = table_.data->Get() + start;
     if (std::memchr(text, 0, dataSize_ - start) == nullptr)
         return "";
     return reinterpret_cast<const char*>(text);
@@ -135,8 +119,8 @@ MMResourceID MMScript::GetScriptID(int32_t row, uint16_t offset) const
     const int32_t c = GetLong(row, offset);
     if (c == 0)
         return kMMNoResource;
-    const uint32_t v = c > 0 ? static_cast<uint32_t>(c) - 1u : negativeBase_ - static_cast<uint32_t>(c) - 1u;
-    const auto fileNumber = static_cast<uint16_t>(v / 32767u + baseFileNumber_);
+    const uint32_t v = c > 0 ? static_cast<uint32_t>(c) - 1u : table_.negativeBase - static_cast<uint32_t>(c) - 1u;
+    const auto fileNumber = static_cast<uint16_t>(v / 32767u + table_.baseFileNumber);
     return MMMakeResourceID(fileNumber, static_cast<uint16_t>(v % 32767u));
 }
 
@@ -144,11 +128,11 @@ int32_t MMScript::FindRow(int32_t start, uint16_t offset, int32_t n, int16_t key
 {
     if (n == -1)
         return start;
-    for (int32_t row = start < 0 ? 0 : start; static_cast<uint32_t>(row) < rowCount_; ++row) {
-        if (GetShort(row, offset) != key)
+    for (int64_t row = start < 0 ? 0 : start; row < table_.rowCount; ++row) {
+        if (GetShort(static_cast<int32_t>(row), offset) != key)
             continue;
         if (n == 0)
-            return row;
+            return static_cast<int32_t>(row);
         --n;
     }
     return -1;

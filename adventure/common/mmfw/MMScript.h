@@ -65,7 +65,7 @@ public:
     // Binds to a table; -1, or an id whose file has no collection, gives an
     // accessor with no rows.
     explicit MMScript(MMResourceID id) { Open(id); }
-    MMScript(const MMScript& other) { Assign(other); }
+    MMScript(const MMScript& other) : id_(other.id_), table_(other.table_), dataSize_(other.dataSize_) {}
     MMScript& operator=(const MMScript& other)
     {
         if (this != &other)
@@ -82,15 +82,15 @@ public:
     void Bind(MMScriptTableInfo info);
 
     MMResourceID GetID() const { return id_; }
-    uint32_t GetRowCount() const { return rowCount_; }
-    uint32_t GetRowSize() const { return rowSize_; }
+    uint32_t GetRowCount() const { return table_.rowCount; }
+    uint32_t GetRowSize() const { return table_.rowSize; }
     uint32_t GetDataSize() const { return dataSize_; }
-    uint16_t GetTableCount() const { return tableCount_; }
-    uint32_t GetNegativeBase() const { return negativeBase_; }
-    uint32_t GetSpare() const { return spare_; }
-    uint16_t GetBaseFileNumber() const { return baseFileNumber_; }
-    bool IsBigEndian() const { return bigEndian_; }
-    const uint8_t* GetData() const { return data_ ? data_->Get() : nullptr; }
+    uint16_t GetTableCount() const { return table_.tableCount; }
+    uint32_t GetNegativeBase() const { return table_.negativeBase; }
+    uint32_t GetSpare() const { return table_.spare; }
+    uint16_t GetBaseFileNumber() const { return table_.baseFileNumber; }
+    bool IsBigEndian() const { return table_.bigEndian; }
+    const uint8_t* GetData() const { return table_.data ? table_.data->Get() : nullptr; }
 
     uint8_t GetByte(int32_t row, uint16_t offset) const;
     int16_t GetShort(int32_t row, uint16_t offset) const;
@@ -114,13 +114,7 @@ private:
     const uint8_t* Field(int32_t row, uint16_t offset, uint32_t width) const;
 
     MMResourceID id_ = kMMNoResource;
-    UURefCount<MMScriptTableData> data_;
+    // The shared data, the row layout and the file's reference fields.
+    MMScriptTableInfo table_;
     uint32_t dataSize_ = 0;
-    uint32_t rowCount_ = 0;
-    uint32_t rowSize_ = 0;
-    uint16_t tableCount_ = 0;
-    uint32_t negativeBase_ = 0;
-    uint32_t spare_ = 0;
-    uint16_t baseFileNumber_ = 0xFFFF;
-    bool bigEndian_ = false;
 };

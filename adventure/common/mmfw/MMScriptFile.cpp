@@ -6,7 +6,7 @@
 #include "foundation/uu/UUOwned.h"
 #include "platform/OSCodePage.h"
 
-MMScriptFile::MMScriptFile() : MMGenericResourceFile(MMGetScriptErrorBase()) {}
+MMScriptFile::MMScriptFile() : MMGenericResourceFile(kMMScriptErrorBase) {}
 
 uint16_t MMScriptFile::GetRowSize(int32_t type) const
 {
@@ -55,7 +55,7 @@ bool MMScriptFile::ReadPool(UUVector<uint8_t>& pool)
     s.ReadShort(count);
     s.ReadLong(size);
     const int64_t bytes = 4 * static_cast<int64_t>(count) + size;
-    if (!s.CheckRemaining(bytes))
+    if (bytes > INT32_MAX || !s.CheckRemaining(bytes))
         return false;
     if (!WantsNames())
         return s.Seek(bytes, UUSeekCurrent);
@@ -69,12 +69,9 @@ bool MMScriptFile::ReadHeader()
 {
     if (!MMGenericResourceFile::ReadHeader())
         return false;
+    if (!ReadSectionVersion(kExtensionVersion))
+        return false;
     UURandomAccessStream& s = Stream();
-    uint16_t version = 0;
-    if (!s.ReadShort(version))
-        return ReportError(kMMErrorBadRead);
-    if (version != kExtensionVersion)
-        return ReportError(kMMErrorBadVersionNumber);
     uint16_t typeCount = 0;
     s.ReadShort(macCodePage_);
     s.ReadShort(ansiCodePage_);
@@ -103,8 +100,9 @@ bool MMScriptFile::ReadHeader()
     for (int32_t i = 0; i < n; ++i) {
         if (tableTypes_[i] >= typeCount)
             return ReportError(kMMErrorBadHeader);
-        const uint64_t rows = static_cast<uint64_t>(rowCounts_[i]) * rowSizes_[tableTypes_[i]];
-        if (rows > GetSubfileSize(i))
+        const uint16_t rowSize = rowSizes_[tableTypes_[i]];
+        const uint64_t rows = static_cast<uint64_t>(rowCounts_[i]) * rowSize;
+        if (rows > GetSubfileSize(i) || (rowSize == 0 && rowCounts_[i] != 0))
             return ReportError(kMMErrorBadHeader);
     }
     return true;
@@ -185,7 +183,7 @@ MMScriptLoader* FinishOpen(MMScriptFile* file, bool opened)
         return nullptr;
     }
     if (file->GetMacCodePage() != -1 && file->GetAnsiCodePage() != kMMSystemAnsiCodePage) {
-        MMReportError(MMGetScriptWrongLanguageCode(), file->GetDirectory(), file->GetFileName(), 0);
+        MMReportError(MME_SCRIPT_FILE_WRONG_LANGUAGE, file->GetDirectory(), file->GetFileName(), 0);
         UUOwned<MMScriptFile>::DestroyObject(file);
         return nullptr;
     }

@@ -20,7 +20,6 @@ class MMScriptFile : public MMGenericResourceFile {
 public:
     static constexpr uint16_t kExtensionVersion = 12;
 
-    // The error base is that of script files in this program.
     MMScriptFile();
     ~MMScriptFile() override = default;
 

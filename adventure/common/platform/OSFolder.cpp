@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,4 +234,82 @@ bool OSIsValidFileName(const char* name)
             return false;
     }
     return true;
+}
+
+namespace {
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file, with $HOME
+// expanded; false when the file or the line is missing.
+bool ReadDocumentsSetting(const char* settings, const char* home, char* out, size_t size)
+{
+    FILE* f = std::fopen(settings, "r");
+    if (f == nullptr)
+        return false;
+    char line[OSMaxNativePath];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+        const char* p = line;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        static const char kKey[] = "XDG_DOCUMENTS_DIR=";
+        if (std::strncmp(p, kKey, sizeof kKey - 1) != 0)
+            continue;
+        p += sizeof kKey - 1;
+        if (*p != '"')
+            continue;
+        ++p;
+        const char* end = std::strchr(p, '"');
+        if (end == nullptr)
+            continue;
+        std::string_view value(p, static_cast<size_t>(end - p));
+        char path[OSMaxNativePath];
+        int written;
+        if (value.substr(0, 5) == "$HOME")
+            written = std::snprintf(path, sizeof path, "%s%.*s", home, static_cast<int>(value.size() - 5),
+                                    value.data() + 5);
+        else if (!value.empty() && value[0] == '/')
+            written = std::snprintf(path, sizeof path, "%.*s", static_cast<int>(value.size()), value.data());
+        else
+            continue;
+        if (written <= 0 || static_cast<size_t>(written) >= size || static_cast<size_t>(written) >= sizeof path)
+            continue;
+        std::memcpy(out, path, static_cast<size_t>(written) + 1);
+        found = true;
+    }
+    std::fclose(f);
+    return found;
+}
+} // namespace
+
+bool OSGetPersonalFolder(char* out, int32_t capacity)
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return false;
+    char settings[OSMaxNativePath];
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const int n = config != nullptr && config[0] == '/'
+                      ? std::snprintf(settings, sizeof settings, "%s/user-dirs.dirs", config)
+                      : std::snprintf(settings, sizeof settings, "%s/.config/user-dirs.dirs", home);
+    char native[OSMaxNativePath];
+    const bool fromSettings = n > 0 && n < static_cast<int>(sizeof settings) &&
+                              ReadDocumentsSetting(settings, home, native, sizeof native - 1);
+    if (!fromSettings) {
+        const int m = std::snprintf(native, sizeof native - 1, "%s/Documents", home);
+        if (m <= 0 || m >= static_cast<int>(sizeof native) - 1)
+            return false;
+    }
+    struct stat st;
+    if (::stat(native, &st) != 0) {
+        if (::mkdir(native, 0777) != 0 && errno != EEXIST)
+            return false;
+    } else if (!S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    const size_t length = std::strlen(native);
+    if (length == 0 || native[length - 1] != '/') {
+        native[length] = '/';
+        native[length + 1] = '\0';
+    }
+    bool exact = false;
+    return OSUTF8ToCodePage(native, out, capacity, &exact) > 0 && exact;
 }

@@ -62,6 +62,12 @@ bool OSGetProgramFile(char* out, int32_t capacity);
 // The current folder, in the code page, without a trailing "/" (except "/").
 bool OSGetCurrentFolder(char* out, int32_t capacity);
 
+// The user's personal (documents) folder, in the code page with a trailing
+// "/": the documents folder of the user's folder settings
+// ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs), else
+// $HOME/Documents; created when missing.
+bool OSGetPersonalFolder(char* out, int32_t capacity);
+
 // The packed date and time of the old disk system for a moment: date in the
 // high 16 bits (years since 1980, month, day), time in the low 16 bits
 // (hours, minutes, seconds / 2), in local time. Moments before 1980 give the

@@ -129,7 +129,7 @@ bool ReadFlag(const char* path)
 }
 
 // Whether the block device of device (a whole disk or one of its
-// partitions) is removable.
+// partitions) is removable. Disc drives count with the fixed drives.
 bool IsRemovableDevice(const char* blockFolder, const char* device)
 {
     char resolved[PATH_MAX];
@@ -139,7 +139,7 @@ bool IsRemovableDevice(const char* blockFolder, const char* device)
     const char* slash = std::strrchr(name, '/');
     if (slash != nullptr)
         name = slash + 1;
-    if (name[0] == '\0')
+    if (name[0] == '\0' || std::strncmp(name, "sr", 2) == 0)
         return false;
     char path[PATH_MAX];
     if (std::snprintf(path, sizeof path, "%s/%s/removable", blockFolder, name) >= static_cast<int>(sizeof path))
@@ -221,8 +221,9 @@ bool OSListVolumes(bool (*visit)(void* context, const OSVolumeInfo& volume), voi
         }
         if (OSUTF8ToCodePage(label, volume.label, sizeof volume.label) < 0)
             volume.label[0] = '\0';
+        const bool disc = std::strcmp(type, "iso9660") == 0 || std::strcmp(type, "udf") == 0;
         volume.removable = InList(type, kRemoteTypes, sizeof kRemoteTypes / sizeof kRemoteTypes[0]) ||
-                           (device[0] == '/' && IsRemovableDevice(source->blockFolder, device));
+                           (!disc && device[0] == '/' && IsRemovableDevice(source->blockFolder, device));
         if (!visit(context, volume))
             break;
     }

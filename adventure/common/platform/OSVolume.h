@@ -23,7 +23,8 @@ struct OSVolumeInfo {
     // The label in the code page: the device's label, else the last
     // component of the mount point (empty for "/").
     char label[260];
-    // On a removable device, or a remote file system.
+    // On a removable device (a stick, a card; disc drives do not count), or
+    // a remote file system.
     bool removable;
 };
 

@@ -379,3 +379,18 @@ bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folde
     UUCopyString(accepted, name, UUMaxPath);
     return true;
 }
+
+bool UUIsValidFileName(const char* name)
+{
+    return OSIsValidFileName(name);
+}
+
+bool UUGetPersonalDirectory(UUDirectory& out)
+{
+    char path[UUMaxPath];
+    out.Clear();
+    if (!OSGetPersonalFolder(path, sizeof path))
+        return false;
+    out.Set(path);
+    return out.IsValid();
+}

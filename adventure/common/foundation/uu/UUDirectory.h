@@ -69,6 +69,12 @@ bool UUParentDirectory(const UUDirectory& folder, char* name, int32_t nameSize, 
 // is the text after the last remaining "/" and path keeps everything up to
 // and including that "/". path and name hold UUMaxPath bytes.
 bool UUSplitLastComponent(char* path, char* name);
+// True when name may be used as a file name made from outside input (a
+// player's name): not empty, not "." or "..", and none of / \ : * ? " < > |
+// or a control character.
+bool UUIsValidFileName(const char* name);
+// The user's personal (documents) folder, created when missing.
+bool UUGetPersonalDirectory(UUDirectory& out);
 // Creates folder + name; out = the new folder.
 bool UUCreateSubdirectory(const UUDirectory& folder, const char* name, UUDirectory& out);
 // Deletes the file folder + name, or the empty folder of that name; true

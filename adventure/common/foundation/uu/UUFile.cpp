@@ -2,6 +2,7 @@
 
 #include "platform/OSError.h"
 #include "platform/OSFile.h"
+#include "platform/OSFolder.h"
 
 UUFile::UUFile(const UUDirectory& folder, const char* name)
 {
@@ -34,9 +35,11 @@ bool UUFile::OpenPath(const char* path, int32_t mode)
     if (isOpen_)
         Close();
     SetError(0);
-    if (!UUCopyString(path, path_, sizeof path_))
-        path_[0] = '\0';
     mode_ = mode;
+    if (!UUCopyString(path, path_, sizeof path_)) {
+        path_[0] = '\0';
+        return Fail(OSErrorFilenameExceedsRange);
+    }
     int handle = OSInvalidFile;
     const int32_t error = mode < UUFileModeRead || mode > UUFileModeOpenAlways
                               ? static_cast<int32_t>(OSErrorInvalidParameter)
@@ -146,4 +149,59 @@ bool UUFile::Flush()
         return Fail(OSErrorInvalidHandle);
     const int32_t error = OSFlushFile(fileHandle_);
     return error == 0 ? true : Fail(error);
+}
+
+UUReplacingFile::~UUReplacingFile()
+{
+    Discard();
+}
+
+bool UUReplacingFile::OpenReplacing(const UUDirectory& folder, const char* name)
+{
+    Discard();
+    char temporary[UUMaxPath];
+    char path[UUMaxPath];
+    const bool named = UUCopyString(".", temporary, sizeof temporary) &&
+                       UUAppendString(name, temporary, sizeof temporary) &&
+                       UUAppendString(".new", temporary, sizeof temporary) &&
+                       UUMakeFilePath(path, sizeof path, folder, name) &&
+                       UUCopyString(path, finalPath_, sizeof finalPath_);
+    if (!named) {
+        finalPath_[0] = '\0';
+        SetError(0);
+        Fail(OSErrorFilenameExceedsRange);
+        return false;
+    }
+    if (!Open(folder, temporary, UUFileModeCreate)) {
+        finalPath_[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool UUReplacingFile::Commit()
+{
+    if (finalPath_[0] == '\0' || !IsOpen())
+        return false;
+    const bool written = Flush() && Close();
+    int32_t error = written ? OSRenameEntry(GetPath(), finalPath_) : 0;
+    if (!written || error != 0) {
+        if (error != 0)
+            Fail(error);
+        Discard();
+        return false;
+    }
+    finalPath_[0] = '\0';
+    return true;
+}
+
+void UUReplacingFile::Discard()
+{
+    if (finalPath_[0] == '\0')
+        return;
+    const int32_t error = GetError();
+    Close();
+    SetError(error);
+    OSDeleteFile(GetPath());
+    finalPath_[0] = '\0';
 }

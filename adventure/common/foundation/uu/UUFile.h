@@ -57,3 +57,23 @@ private:
     int32_t mode_ = UUFileModeRead;
     char path_[UUMaxPath] = "";
 };
+
+// A file that replaces folder + name only when it is complete: it is written
+// to a temporary file beside it ("." + name + ".new"); Commit writes it
+// through to the disk and renames it over the old file. A file that is not
+// committed (or fails) is deleted and the old one stays whole.
+class UUReplacingFile : public UUFile {
+public:
+    UUReplacingFile() = default;
+    ~UUReplacingFile() override;
+
+    // Opens the temporary file for reading and writing, emptied.
+    bool OpenReplacing(const UUDirectory& folder, const char* name);
+    // Flushes, closes and renames; false (the old file kept) on any error.
+    bool Commit();
+    // Closes and deletes the temporary file.
+    void Discard();
+
+private:
+    char finalPath_[UUMaxPath] = "";
+};

@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 #include "foundation/uu/UUFile.h"
+#include "foundation/uu/UUVector.h"
 #include "platform/OSError.h"
 
 TEST(File, MissingFileInReadModeFailsWithFileNotFound)
@@ -149,4 +150,30 @@ TEST(File, ReopeningClosesTheFirstFile)
     char c = 0;
     ASSERT_TRUE(file.Read(&c, 1));
     EXPECT_EQ(c, '2');
+}
+
+TEST(File, PathsThatDoNotFitFail)
+{
+    UUFile file;
+    const std::string tooLong = "/tmp/" + std::string(300, 'x');
+    EXPECT_FALSE(file.OpenPath(tooLong.c_str(), UUFileModeCreate));
+    EXPECT_EQ(file.GetError(), OSErrorFilenameExceedsRange);
+    EXPECT_STREQ(file.GetPath(), "");
+    EXPECT_FALSE(std::filesystem::exists(tooLong.substr(0, 200)));
+}
+
+TEST(File, StoredCountsAreBoundedByWhatTheFileHolds)
+{
+    TempFolder temp;
+    temp.WriteFile("save.dat", std::string("\xE8\x03\x00\x00" "abc", 7));
+    UUFile file(temp.Folder(), "save.dat");
+    UUVector<uint8_t> bytes;
+    EXPECT_FALSE(bytes.ReadFrom(file));
+    EXPECT_EQ(file.GetError(), OSErrorHandleEOF);
+    EXPECT_EQ(bytes.GetCount(), 0);
+    temp.WriteFile("good.dat", std::string("\x03\x00\x00\x00" "abc", 7));
+    UUFile good(temp.Folder(), "good.dat");
+    ASSERT_TRUE(bytes.ReadFrom(good));
+    EXPECT_EQ(bytes.GetCount(), 3);
+    EXPECT_EQ(bytes[2], 'c');
 }

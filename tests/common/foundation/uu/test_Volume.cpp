@@ -94,15 +94,31 @@ TEST(Volume, FixedVolumesComeBeforeRemovableAndRemoteOnes)
 
     Recorder recorder;
     ASSERT_TRUE(UUWalkVolumes(recorder));
-    EXPECT_EQ(recorder.roots, (std::vector<std::string>{"/", "/home/", "/media/user/TAMSEL/", "/media/user/My Stick/",
+    // Disc drives go with the fixed disks, in the table's order.
+    EXPECT_EQ(recorder.roots, (std::vector<std::string>{"/media/user/TAMSEL/", "/", "/home/", "/media/user/My Stick/",
                                                          "/net/share/"}));
     // Labels from the label links, else the mount point's last component.
-    EXPECT_EQ(recorder.labels, (std::vector<std::string>{"", "home", "TAMSEL", "My Stick", "share"}));
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{"TAMSEL", "", "home", "My Stick", "share"}));
 
     Recorder stopper;
-    stopper.stopAt = "TAMSEL";
+    stopper.stopAt = "home";
     EXPECT_FALSE(UUWalkVolumes(stopper));
     EXPECT_EQ(stopper.labels.size(), 3u);
+}
+
+TEST(Volume, RemovablePartitionsAndDiscImages)
+{
+    FakeVolumes fake;
+    const std::string card = fake.Device("mmcblk0p1", true, "mmcblk0");
+    const std::string image = fake.Device("loop3", false);
+    const std::string stickDisc = fake.Device("sdc", true);
+    fake.Mount("/media/card", "exfat", card);
+    fake.Mount("/media/image", "iso9660", image);
+    // A disc file system on a removable device still counts as a disc.
+    fake.Mount("/media/usbdisc", "udf", stickDisc);
+    Recorder recorder;
+    ASSERT_TRUE(UUWalkVolumes(recorder));
+    EXPECT_EQ(recorder.roots, (std::vector<std::string>{"/media/image/", "/media/usbdisc/", "/media/card/"}));
 }
 
 TEST(Volume, FindingTheDiscIgnoresCase)

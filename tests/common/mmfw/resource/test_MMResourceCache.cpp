@@ -241,6 +241,18 @@ TEST_F(ResourceCacheTest, BudgetPurgesBeforeAllocating)
     cache.Unlock(1);
 }
 
+TEST_F(ResourceCacheTest, EmptyBlocksDoNotStopTheBudgetsPurging)
+{
+    TestCache cache("c", 3);
+    MMResourceCache::SetMemoryBudget(100);
+    ASSERT_TRUE(cache.Allocate(0, 0)); // oldest, but frees nothing
+    ASSERT_TRUE(cache.Allocate(1, 80));
+    ASSERT_TRUE(cache.Allocate(2, 80));
+    EXPECT_TRUE(cache.WasPurged(1));
+    EXPECT_TRUE(cache.IsLoaded(0));
+    EXPECT_TRUE(cache.IsLoaded(2));
+}
+
 TEST_F(ResourceCacheTest, LoweringTheBudgetPurgesDownToIt)
 {
     TestCache cache("c", 4);

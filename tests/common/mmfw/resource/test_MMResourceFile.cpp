@@ -7,6 +7,7 @@
 #include "foundation/uu/UUMemoryStream.h"
 #include "mmfw/MMResourceFile.h"
 #include "mmfw/MMTimeStamp.h"
+#include "ErrorRecord.h"
 #include "support/ResourceContainerWriter.h"
 
 namespace {
@@ -36,8 +37,12 @@ ResourceContainerWriter MakeSoundWriter(bool big)
 
 class ResourceFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { MMClearResourceErrors(); }
-    void TearDown() override { MMSetTimeStampTable(nullptr); }
+    void SetUp() override { ClearErrors(); }
+    void TearDown() override
+    {
+        MMSetTimeStampTable(nullptr);
+        ClearErrors();
+    }
 
     // Opens bytes from memory; the stream lives in the fixture.
     bool OpenBytes(TestSoundFile& file, const std::vector<uint8_t>& bytes, bool names = false, bool verify = false)
@@ -48,12 +53,12 @@ protected:
     // Expects the open of bytes to fail with base + relative.
     void ExpectFailure(const std::vector<uint8_t>& bytes, int32_t relative, bool names = false)
     {
-        MMClearResourceErrors();
+        ClearErrors();
         TestSoundFile file;
         EXPECT_FALSE(OpenBytes(file, bytes, names));
-        EXPECT_EQ(MMGetFirstResourceError().code, kBase + relative);
-        EXPECT_STREQ(MMGetFirstResourceError().fileName, "Tbsnd.mma");
-        EXPECT_STREQ(MMGetFirstResourceError().folder, "/data/");
+        EXPECT_EQ(FirstError().code, kBase + relative);
+        EXPECT_STREQ(FirstError().fileName, "Tbsnd.mma");
+        EXPECT_STREQ(FirstError().folder, "/data/");
         EXPECT_FALSE(file.IsOpen());
         EXPECT_FALSE(file.IsGood());
     }
@@ -94,7 +99,7 @@ TEST_F(ResourceFileTest, ReadsTheHeaderInEitherByteOrder)
         EXPECT_FALSE(file.IsOpen());
         EXPECT_TRUE(file.IsGood());
     }
-    EXPECT_EQ(MMGetFirstResourceError().code, 0);
+    EXPECT_EQ(FirstError().code, 0);
 }
 
 TEST_F(ResourceFileTest, WithoutNamesTheSectionIsSkipped)
@@ -227,10 +232,10 @@ TEST_F(ResourceFileTest, ChecksumIsVerifiedOnlyWhenAsked)
         EXPECT_TRUE(OpenBytes(file, w.Build(), false, false));
         EXPECT_EQ(file.GetChecksum(), 0x12345678u);
     }
-    MMClearResourceErrors();
+    ClearErrors();
     TestSoundFile file;
     EXPECT_FALSE(OpenBytes(file, w.Build(), false, true));
-    EXPECT_EQ(MMGetFirstResourceError().code, kBase + kMMErrorBadChecksum);
+    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadChecksum);
 }
 
 TEST_F(ResourceFileTest, TimeStampCheckUsesTheBuildTable)
@@ -246,8 +251,8 @@ TEST_F(ResourceFileTest, TimeStampCheckUsesTheBuildTable)
     TestSoundFile other;
     ASSERT_TRUE(OpenBytes(other, w.Build()));
     EXPECT_FALSE(other.CheckTimeStamp());
-    EXPECT_EQ(MMGetFirstResourceError().code, kBase + kMMErrorBadTimeStamp);
-    EXPECT_STREQ(MMGetFirstResourceError().fileName, "Tbsnd.mma");
+    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadTimeStamp);
+    EXPECT_STREQ(FirstError().fileName, "Tbsnd.mma");
 }
 
 TEST_F(ResourceFileTest, WritesHeadersLittleEndian)
@@ -268,6 +273,19 @@ TEST_F(ResourceFileTest, WritesHeadersLittleEndian)
     }
 }
 
+TEST_F(ResourceFileTest, ClosingAReadFileWritesNothingBack)
+{
+    ResourceContainerWriter w = MakeSoundWriter(true);
+    const std::vector<uint8_t> bytes = w.Build();
+    TestSoundFile file;
+    ASSERT_TRUE(OpenBytes(file, bytes));
+    EXPECT_TRUE(file.Close(true));
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_EQ(stream_.GetCount(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(std::vector<uint8_t>(stream_.GetData(), stream_.GetData() + bytes.size()), bytes);
+    EXPECT_TRUE(file.Close(false)); // not open: nothing to do
+}
+
 TEST_F(ResourceFileTest, OpensFilesFromAFolder)
 {
     TempFolder folder;
@@ -277,17 +295,17 @@ TEST_F(ResourceFileTest, OpensFilesFromAFolder)
     ASSERT_TRUE(file.Open(folder.Folder(), "Tbsnd.mma", false, false));
     EXPECT_EQ(file.GetSubfileSize(2), 300u);
     EXPECT_STREQ(file.GetFileName(), "Tbsnd.mma");
-    EXPECT_STREQ(file.GetDirectory(), folder.Folder().Get());
+    EXPECT_STREQ(file.GetDirectory().Get(), folder.Folder().Get());
     file.Detach();
     EXPECT_FALSE(file.IsOpen());
 
-    MMClearResourceErrors();
+    ClearErrors();
     TestSoundFile missing;
     EXPECT_FALSE(missing.Open(folder.Folder(), "Nothing.mma", false, false));
-    EXPECT_EQ(MMGetFirstResourceError().code, kBase + kMMErrorBadOpenForRead);
-    EXPECT_STREQ(MMGetFirstResourceError().fileName, "Nothing.mma");
-    EXPECT_STREQ(MMGetFirstResourceError().folder, folder.Folder().Get());
-    EXPECT_EQ(MMGetFirstResourceError().systemError, 2);
+    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadOpenForRead);
+    EXPECT_STREQ(FirstError().fileName, "Nothing.mma");
+    EXPECT_STREQ(FirstError().folder, folder.Folder().Get());
+    EXPECT_EQ(FirstError().systemError, 2);
     EXPECT_FALSE(missing.IsGood());
 }
 
@@ -301,7 +319,7 @@ TEST_F(ResourceFileTest, FirstReportedErrorWins)
     w.SetSectionVersion(1);
     TestSoundFile b;
     EXPECT_FALSE(OpenBytes(b, w.Build()));
-    EXPECT_EQ(MMGetFirstResourceError().code, kBase + kMMErrorBadHeader);
+    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadHeader);
     EXPECT_EQ(MMGetLastResourceError().code, kBase + kMMErrorBadVersionNumber);
 }
 

@@ -126,7 +126,8 @@ TEST_F(ReferenceTest, ResettingTheSameResourceNeverDropsItsCountToZero)
     a.SetSound(MMMakeResourceID(1, 1));
     a.SetSound(MMMakeResourceID(1, 1));
     a.Set(&sounds.Manager(), 1);
-    a = a;
+    MMResourceReference& self = a;
+    a = self;
     MMResourceReference b(a);
     a = b;
     b.Clear();

@@ -7,6 +7,7 @@
 #include "common/foundation/uu/TempFolder.h"
 #include "foundation/uu/UUMemoryStream.h"
 #include "mmfw/MMScriptFile.h"
+#include "ErrorRecord.h"
 #include "support/ScriptTableWriter.h"
 
 namespace {
@@ -52,11 +53,12 @@ ScriptTableWriter MakeScript(bool big)
 
 class ScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override { MMClearResourceErrors(); }
+    void SetUp() override { ClearErrors(); }
     void TearDown() override
     {
         MMDeleteScriptCollections();
-        MMSetProgramWithoutFilms(false);
+        AFSelectErrorCodeTable(AFErrorCodeTable::WithFilms);
+        ClearErrors();
     }
 
     // Opens bytes from memory; the stream lives as long as the fixture.
@@ -67,10 +69,10 @@ protected:
     }
     void ExpectOpenFailure(const std::vector<uint8_t>& bytes, int32_t code)
     {
-        MMClearResourceErrors();
+        ClearErrors();
         EXPECT_EQ(OpenBytes(bytes), nullptr);
-        EXPECT_EQ(MMGetFirstResourceError().code, code);
-        EXPECT_STREQ(MMGetFirstResourceError().fileName, "Tamsel.mms");
+        EXPECT_EQ(FirstError().code, code);
+        EXPECT_STREQ(FirstError().fileName, "Tamsel.mms");
         EXPECT_EQ(MMScriptRegistry.GetCount(), 0);
     }
 
@@ -269,7 +271,7 @@ TEST_F(ScriptTest, LanguageCheck)
     MMDeleteScriptCollections();
     w.SetMacCodePage(0);
     ExpectOpenFailure(w.Build(), 48);
-    MMSetProgramWithoutFilms(true);
+    AFSelectErrorCodeTable(AFErrorCodeTable::WithoutFilms);
     ExpectOpenFailure(w.Build(), 37);
     w.SetAnsiCodePage(kMMSystemAnsiCodePage);
     EXPECT_NE(OpenBytes(w.Build()), nullptr);
@@ -296,6 +298,12 @@ TEST_F(ScriptTest, DamagedExtension)
          base + kMMErrorBadHeader},
         {"rows in an empty table", [](ScriptTableWriter& w) { w.GetTable(2).SetRawRowCount(1); },
          base + kMMErrorBadHeader},
+        {"rows of no bytes",
+         [](ScriptTableWriter& w) {
+             w.SetRawTableType(2, w.AddTableType(0));
+             w.GetTable(2).SetRawRowCount(0x7FFFFFFF);
+         },
+         base + kMMErrorBadHeader},
         {"format version 2", [](ScriptTableWriter& w) { w.Container().SetVersion(2); }, base + kMMErrorBadHeader},
         {"wrong signature", [](ScriptTableWriter& w) { w.Container().SetRawSignature({'M', 'M', 'F', 'W'}); },
          base + kMMErrorBadHeader},
@@ -320,9 +328,9 @@ TEST_F(ScriptTest, TruncationAtEveryByteBeforeTheTables)
     for (std::size_t cut = 0; cut < dataStart; ++cut) {
         SCOPED_TRACE(cut);
         std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
-        MMClearResourceErrors();
+        ClearErrors();
         EXPECT_EQ(OpenBytes(bytes), nullptr);
-        const int32_t code = MMGetFirstResourceError().code;
+        const int32_t code = FirstError().code;
         EXPECT_TRUE(code == 38 + kMMErrorBadHeader || code == 38 + kMMErrorBadRead) << code;
     }
 }
@@ -363,8 +371,8 @@ TEST_F(ScriptTest, OpensFromAFolderAndUnregistersWhenDeleted)
     EXPECT_EQ(MMScript(MMMakeResourceID(kFile, 0)).GetRowCount(), 0u);
 
     EXPECT_EQ(MMOpenScriptFile(folder.Folder(), "Missing.mms"), nullptr);
-    EXPECT_EQ(MMGetFirstResourceError().code, 38 + kMMErrorBadOpenForRead);
-    EXPECT_STREQ(MMGetFirstResourceError().fileName, "Missing.mms");
+    EXPECT_EQ(FirstError().code, 38 + kMMErrorBadOpenForRead);
+    EXPECT_STREQ(FirstError().fileName, "Missing.mms");
 }
 
 } // namespace
