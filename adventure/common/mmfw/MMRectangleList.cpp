@@ -147,63 +147,45 @@ void MMRectangleList::Add(const UUBoxBase& rectangle)
             case 4:
                 r.bottom = piece.top;
                 break;
-            case 5:
-                if (!stackRoom) {
+            case 5:  // right and bottom
+            case 6:  // left and bottom
+            case 9:  // right and top
+            case 10: // left and top
+            {
+                // Code 5 asks only for stack room, the others for list room too.
+                if (!stackRoom || (code != 5 && !listRoom)) {
                     mergeTarget = i;
                     break;
                 }
+                // The part of the piece beyond r's bottom or top is split
+                // off; the rest widens sideways to r's edge, and r keeps
+                // only what lies beyond the piece.
+                const bool sticksOutBelow = (code & 8) == 0;
                 x = piece;
-                x.top = r.bottom;
-                piece.bottom = r.bottom;
-                piece.left = r.left;
-                z = r;
-                z.bottom = piece.top;
-                replace = true;
-                break;
-            case 6:
-                if (!listRoom || !stackRoom) {
-                    mergeTarget = i;
-                    break;
+                if (sticksOutBelow) {
+                    x.top = r.bottom;
+                    piece.bottom = r.bottom;
+                } else {
+                    x.bottom = r.top;
+                    piece.top = r.top;
                 }
-                x = piece;
-                x.top = r.bottom;
-                piece.bottom = r.bottom;
-                piece.right = r.right;
+                if ((code & 1) != 0)
+                    piece.left = r.left;
+                else
+                    piece.right = r.right;
                 z = r;
-                z.bottom = piece.top;
+                if (sticksOutBelow)
+                    z.bottom = piece.top;
+                else
+                    z.top = piece.bottom;
                 replace = true;
                 break;
+            }
             case 7:
                 piece.top = r.bottom;
                 break;
             case 8:
                 r.top = piece.bottom;
-                break;
-            case 9:
-                if (!listRoom || !stackRoom) {
-                    mergeTarget = i;
-                    break;
-                }
-                x = piece;
-                x.bottom = r.top;
-                piece.top = r.top;
-                piece.left = r.left;
-                z = r;
-                z.top = piece.bottom;
-                replace = true;
-                break;
-            case 10:
-                if (!listRoom || !stackRoom) {
-                    mergeTarget = i;
-                    break;
-                }
-                x = piece;
-                x.bottom = r.top;
-                piece.top = r.top;
-                piece.right = r.right;
-                z = r;
-                z.top = piece.bottom;
-                replace = true;
                 break;
             case 11:
                 piece.bottom = r.top;

@@ -132,6 +132,17 @@ TEST(MMRectangleList, FindLeastGrowthPrefersCoveringCheapUnion)
     EXPECT_EQ(list.FindLeastGrowth({420, 0, 430, 10}), 4);
     // A piece touching a square merges with it at no cost.
     EXPECT_EQ(list.FindLeastGrowth({310, 0, 320, 10}), 3);
+
+    // The union with the square below (index 8) would be cheapest, but a bar
+    // crosses that union from side to side, so it covers no more than it
+    // cuts and is passed over for the bar itself.
+    std::vector<UUBoxBase> held;
+    for (int32_t k = 0; k < 7; ++k)
+        held.push_back({1000 + 100 * k, 0, 1010 + 100 * k, 10});
+    held.push_back({-5, 12, 15, 15});
+    held.push_back({0, 20, 10, 30});
+    held.push_back({2000, 0, 2010, 10});
+    EXPECT_EQ(Build(held).FindLeastGrowth({0, 0, 10, 10}), 7);
 }
 
 TEST(MMRectangleList, FullListSendsCode6ToMergeButSplitsCode5)
@@ -151,6 +162,22 @@ TEST(MMRectangleList, FullListSendsCode6ToMergeButSplitsCode5)
     list = Build(TenSquares());
     list.Add({905, 5, 915, 15});
     expected.back() = {900, 0, 915, 15};
+    EXPECT_EQ(Boxes(list), expected);
+
+    // With a rectangle just below the split-off part, the split pieces merge
+    // at no extra cost and the cover stays exact; a merge of the piece with
+    // the held square would have grown it.
+    std::vector<UUBoxBase> held;
+    for (int32_t k = 1; k <= 8; ++k)
+        held.push_back({100 * k, 0, 100 * k + 10, 10});
+    held.push_back({905, 15, 915, 25});
+    held.push_back({900, 0, 910, 10});
+    list = Build(held);
+    ASSERT_EQ(list.GetCount(), 10);
+    list.Add({905, 5, 915, 15});
+    expected.assign(held.begin(), held.begin() + 8);
+    expected.push_back({900, 0, 915, 10});
+    expected.push_back({905, 10, 915, 25});
     EXPECT_EQ(Boxes(list), expected);
 }
 
