@@ -15,6 +15,7 @@
 
 #include "platform/OSCodePage.h"
 #include "platform/OSCursor.h"
+#include "platform/OSMessageQueue.h"
 #include "platform/OSMessageBox.h"
 #include "platform/OSWindow.h"
 #include "platform/OSWindowInternal.h"
@@ -25,6 +26,28 @@ constexpr uint32_t kCallMessage = 0xBF10;
 constexpr const char* kCallClass = "OSMainThreadCalls";
 
 std::atomic<OSBackend*> gBackend{nullptr};
+
+// Lets the main thread's queue waits wake for the backend's events too: the
+// queue calls Notify on every change and Wait in place of its own wait.
+class BackendWaiter : public OSMessageWaiter {
+public:
+    void Notify() override
+    {
+        if (OSBackend* b = gBackend.load())
+            b->Wake();
+    }
+    void Wait(uint32_t timeout) override
+    {
+        OSBackend* b = gBackend.load();
+        if (b == nullptr)
+            return;
+        b->WaitEvents(timeout == OSInfinite || timeout > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(timeout));
+        // The backend's events become messages of this thread (or of the
+        // threads whose windows they are for), and a presented frame is shown.
+        OSServiceMainThread();
+    }
+};
+BackendWaiter gWaiter;
 std::atomic<uint32_t> gMainThread{0};
 OSWindowHandle gCallWindow = nullptr;
 
@@ -106,6 +129,7 @@ bool OSInstallBackend(OSBackend* backend)
         OSRegisterWindowClass(info);
         // Never shown, so it takes no input; left out of the window lists.
         gCallWindow = OSCreateWindow(kCallClass, 0, OS_WS_EX_LAYER_INTERNAL, OSRect{}, nullptr, nullptr);
+        OSSetMessageWaiter(&gWaiter);
     }
     return true;
 }
@@ -124,12 +148,15 @@ void OSRemoveBackend()
     if (backend == nullptr)
         return;
     if (gCallWindow != nullptr) {
+        OSSetMessageWaiter(nullptr);
         OSDestroyWindow(gCallWindow);
         gCallWindow = nullptr;
     }
     {
+        // The next backend starts with the arrow.
         std::lock_guard<std::mutex> lock(Cursors().lock);
         Cursors().current = nullptr;
+        Cursors().initialized = false;
     }
     gBackend.store(nullptr);
     backend->Stop();
@@ -160,13 +187,6 @@ void OSRunOnMainThread(void (*fn)(void* context), void* context)
     }
     OSSendMessage(gCallWindow, kCallMessage, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fn)),
                   static_cast<int64_t>(reinterpret_cast<intptr_t>(context)));
-}
-
-void OSWakeMainThread()
-{
-    OSBackend* backend = gBackend.load();
-    if (backend != nullptr)
-        backend->Wake();
 }
 
 void OSServiceMainThread()

@@ -45,6 +45,8 @@ struct OSMessageQueueState : std::enable_shared_from_this<OSMessageQueueState> {
     int32_t quitCode = 0;
     bool woken = false;
     bool retired = false;
+    // Set by the owner; told of every change, under `mutex`.
+    OSMessageWaiter* waiter = nullptr;
 
     // The owner thread's own.
     OSThreadMessageHandler handler = nullptr;
@@ -78,6 +80,7 @@ std::shared_ptr<OSMessageQueueState> Find(OSThreadId thread)
 }
 
 std::atomic<OSWindowMessageDispatcher> gWindowDispatcher{nullptr};
+std::atomic<OSTakenMessageObserver> gTakenObserver{nullptr};
 std::atomic<uint64_t> gMessagePoint{0};
 
 OSPoint UnpackPoint(uint64_t packed)
@@ -95,6 +98,34 @@ int64_t Dispatch(OSMessageQueueState& self, const OSMessage& message)
     return self.handler != nullptr ? self.handler(message, self.handlerContext) : 0;
 }
 
+// Wakes the owner's waits; called with the queue's mutex held.
+void Changed(OSMessageQueueState& queue)
+{
+    queue.changed.NotifyAll();
+    if (queue.waiter != nullptr)
+        queue.waiter->Notify();
+}
+
+// Every wait of a queue's owner: on the queue's condition, or through the
+// owner's waiter when it has one.
+template <class Done>
+bool WaitOnQueue(OSMessageQueueState& self, std::unique_lock<std::mutex>& lock, OSDeadline deadline, Done done)
+{
+    if (self.waiter == nullptr)
+        return self.changed.WaitUntil(lock, deadline, done);
+    for (;;) {
+        if (done())
+            return true;
+        const int32_t left = deadline.Remaining();
+        if (left <= 0)
+            return false;
+        OSMessageWaiter* waiter = self.waiter;
+        lock.unlock();
+        waiter->Wait(deadline.IsInfinite() ? OSInfinite : static_cast<uint32_t>(left));
+        lock.lock();
+    }
+}
+
 // Hands a waiting sender its result. The record lives on the sender's stack:
 // once `done` is seen the sender may return, so nothing of it is touched after.
 void Complete(SentRecord* record, int64_t result, bool delivered)
@@ -104,7 +135,7 @@ void Complete(SentRecord* record, int64_t result, bool delivered)
     record->result = result;
     record->delivered = delivered;
     record->done = true;
-    sender->changed.NotifyAll();
+    Changed(*sender);
 }
 
 void Deliver(OSMessageQueueState& self, SentRecord* record)
@@ -165,7 +196,7 @@ bool AddToQueue(OSThreadId thread, Add add)
     if (target->retired)
         return false;
     add(*target);
-    target->changed.NotifyAll();
+    Changed(*target);
     return true;
 }
 
@@ -263,7 +294,7 @@ void OSPostQuitMessage(int32_t exitCode)
     std::lock_guard<std::mutex> guard(self.mutex);
     self.quitPending = true;
     self.quitCode = exitCode;
-    self.changed.NotifyAll();
+    Changed(self);
 }
 
 bool OSThreadHasQueue(OSThreadId thread)
@@ -299,7 +330,7 @@ bool OSSendMessage(OSThreadId thread, const OSMessage& message, int64_t* result)
     for (;;) {
         ServeSent(self);
         std::unique_lock<std::mutex> lock(self.mutex);
-        self.changed.WaitUntil(lock, OSDeadline::Never(), [&] { return record.done || !self.incoming.empty(); });
+        WaitOnQueue(self, lock, OSDeadline::Never(), [&] { return record.done || !self.incoming.empty(); });
         if (record.done)
             break;
     }
@@ -354,7 +385,7 @@ bool OSServeSentMessagesUntil(bool (*done)(void* context), void* context, uint32
         if (done(context))
             return true;
         std::unique_lock<std::mutex> lock(self.mutex);
-        if (!self.changed.WaitUntil(lock, deadline, [&] { return self.woken || !self.incoming.empty(); })) {
+        if (!WaitOnQueue(self, lock, deadline, [&] { return self.woken || !self.incoming.empty(); })) {
             lock.unlock();
             return done(context);
         }
@@ -368,28 +399,32 @@ bool OSPeekMessage(OSMessage& message, OSPeekMode mode, const OSMessageFilter& f
 {
     OSMessageQueueState& self = OSCurrentMessageQueue();
     ServeSent(self);
-    std::lock_guard<std::mutex> guard(self.mutex);
-    for (auto it = self.posted.begin(); it != self.posted.end(); ++it) {
-        if (!filter.Matches(*it))
-            continue;
-        message = *it;
-        if (mode == OSPeekMode::Remove) {
-            self.posted.erase(it);
-            self.messageTime = message.time;
-            self.messagePoint = message.point;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> guard(self.mutex);
+        for (auto it = self.posted.begin(); it != self.posted.end(); ++it) {
+            if (filter.Matches(*it)) {
+                message = *it;
+                if (mode == OSPeekMode::Remove)
+                    self.posted.erase(it);
+                found = true;
+                break;
+            }
         }
-        return true;
-    }
-    if (self.quitPending && QuitMatches(filter)) {
-        message = OSMakeMessage(nullptr, OSMessageQuit, static_cast<uint64_t>(static_cast<int64_t>(self.quitCode)), 0);
-        if (mode == OSPeekMode::Remove) {
-            self.quitPending = false;
-            self.messageTime = message.time;
-            self.messagePoint = message.point;
+        if (!found && self.quitPending && QuitMatches(filter)) {
+            message = OSMakeMessage(nullptr, OSMessageQuit, static_cast<uint64_t>(static_cast<int64_t>(self.quitCode)), 0);
+            if (mode == OSPeekMode::Remove)
+                self.quitPending = false;
+            found = true;
         }
-        return true;
     }
-    return false;
+    if (found && mode == OSPeekMode::Remove) {
+        self.messageTime = message.time;
+        self.messagePoint = message.point;
+        if (OSTakenMessageObserver observer = gTakenObserver.load(std::memory_order_acquire))
+            observer(message);
+    }
+    return found;
 }
 
 bool OSGetMessage(OSMessage& message, const OSMessageFilter& filter)
@@ -405,7 +440,7 @@ bool OSGetMessage(OSMessage& message, const OSMessageFilter& filter)
             message = OSMakeMessage(nullptr, OSMessageQuit);
             return false;
         }
-        self.changed.WaitUntil(lock, OSDeadline::Never(), [&] {
+        WaitOnQueue(self, lock, OSDeadline::Never(), [&] {
             return !self.incoming.empty() || HasMatch(self, filter) || (self.quitPending && QuitMatches(filter));
         });
     }
@@ -419,7 +454,7 @@ bool OSWaitMessage(uint32_t timeout)
     std::unique_lock<std::mutex> lock(self.mutex);
     if (self.retired)
         return false;
-    const bool ready = self.changed.WaitUntil(lock, OSDeadline::After(timeout), [&] {
+    const bool ready = WaitOnQueue(self, lock, OSDeadline::After(timeout), [&] {
         return !self.posted.empty() || self.quitPending || self.woken || !self.incoming.empty();
     });
     if (!ready)
@@ -452,6 +487,18 @@ OSPoint OSGetMessagePoint()
 void OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher)
 {
     gWindowDispatcher.store(dispatcher, std::memory_order_release);
+}
+
+void OSSetTakenMessageObserver(OSTakenMessageObserver observer)
+{
+    gTakenObserver.store(observer, std::memory_order_release);
+}
+
+void OSSetMessageWaiter(OSMessageWaiter* waiter)
+{
+    OSMessageQueueState& self = OSCurrentMessageQueue();
+    std::lock_guard<std::mutex> guard(self.mutex);
+    self.waiter = waiter;
 }
 
 void OSSetThreadMessageHandler(OSThreadMessageHandler handler, void* context)

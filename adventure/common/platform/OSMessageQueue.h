@@ -21,6 +21,12 @@
 // With neither installed the result is 0. Posted messages are not delivered
 // by the queue: the thread that takes one decides what to do with it.
 //
+// The window layer builds on this: a post or send to a window goes to the
+// queue of the window's owner thread with the message's window set; the layer
+// installs the window dispatcher for sends and dispatches the posted messages
+// it takes. A thread that must also wake for another event source (the main
+// thread and the windowing system's events) installs an OSMessageWaiter.
+//
 // Every function works on the calling thread's queue unless it takes a thread
 // id. Calls on a thread id fail (false) once that thread has ended.
 #include <cstdint>
@@ -105,6 +111,11 @@ bool OSWakeThread(OSThreadId thread);
 uint32_t OSGetMessageTime();
 OSPoint OSGetMessagePoint();
 
+// Called on the taking thread for each posted message removed from a queue
+// (so the window layer can follow the key state of the current message).
+using OSTakenMessageObserver = void (*)(const OSMessage& message);
+void OSSetTakenMessageObserver(OSTakenMessageObserver observer);
+
 // --- Delivery of sent messages ---
 
 using OSWindowMessageDispatcher = int64_t (*)(const OSMessage& message);
@@ -114,3 +125,27 @@ using OSThreadMessageHandler = int64_t (*)(const OSMessage& message, void* conte
 void OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher);
 // Delivers sent messages without a window to the calling thread (null: none).
 void OSSetThreadMessageHandler(OSThreadMessageHandler handler, void* context);
+
+// --- Waiting together with another event source ---
+
+// A thread whose waits must also wake for events of a source of its own (the
+// main thread, for the windowing system's events) installs a waiter. The
+// queue then never blocks on its own: each wait of the owner thread calls
+// Wait, and every change to the queue (post, send, answer, wake, quit) calls
+// Notify.
+class OSMessageWaiter {
+public:
+    virtual ~OSMessageWaiter() = default;
+    // Any thread, with the queue's lock held: take nothing else that a
+    // thread might hold while it posts. Must be remembered until the next Wait
+    // returns (a Notify before Wait makes that Wait return at once).
+    virtual void Notify() = 0;
+    // The owner thread, without the queue's lock: block until Notify, an event
+    // of the source's own, or the timeout (OSInfinite: none). It may handle
+    // its own events meanwhile, and post messages to this thread.
+    virtual void Wait(uint32_t timeout) = 0;
+};
+
+// Installs a waiter for the calling thread's queue (null: back to the queue's
+// own waiting). Remove it before it is destroyed.
+void OSSetMessageWaiter(OSMessageWaiter* waiter);

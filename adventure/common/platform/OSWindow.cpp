@@ -75,7 +75,8 @@ uint64_t gCapture = 0;
 uint64_t gHover = 0;
 bool gFrameVisible = false;
 OSPoint gCursor;
-uint8_t gKeys[256]; // bit 7 down, bit 0 toggled
+uint8_t gKeys[256];        // as input arrives: bit 7 down, bit 0 toggled
+uint8_t gMessageKeys[256]; // as of the messages taken so far
 OSWindowPosObserver gPosObserver = nullptr;
 void* gPosObserverContext = nullptr;
 std::once_flag gDispatcherOnce;
@@ -121,9 +122,49 @@ bool Visible(const Record* r)
 
 int64_t DispatchSent(const OSMessage& message);
 
+// Follows the key state of the messages that threads take, so that the key
+// state read while handling a message is the state of that message.
+void ObserveTaken(const OSMessage& m)
+{
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    switch (m.id) {
+    case OSM_KEYDOWN:
+    case OSM_SYSKEYDOWN: {
+        uint8_t& k = gMessageKeys[m.wparam & 0xFF];
+        if ((k & 0x80) == 0)
+            k ^= 1;
+        k |= 0x80;
+        break;
+    }
+    case OSM_KEYUP:
+    case OSM_SYSKEYUP:
+        gMessageKeys[m.wparam & 0xFF] &= 0x7F;
+        break;
+    default:
+        if (m.id >= OSM_MOUSEFIRST && m.id <= OSM_MOUSELAST) {
+            const struct {
+                uint32_t flag;
+                uint32_t key;
+            } kMap[] = {{OS_MK_LBUTTON, OS_VK_LBUTTON}, {OS_MK_RBUTTON, OS_VK_RBUTTON}, {OS_MK_MBUTTON, OS_VK_MBUTTON},
+                        {OS_MK_SHIFT, OS_VK_SHIFT},     {OS_MK_CONTROL, OS_VK_CONTROL}};
+            for (const auto& e : kMap) {
+                uint8_t& k = gMessageKeys[e.key];
+                if ((m.wparam & e.flag) != 0)
+                    k |= 0x80;
+                else
+                    k &= 0x7F;
+            }
+        }
+        break;
+    }
+}
+
 void EnsureDispatcher()
 {
-    std::call_once(gDispatcherOnce, [] { OSSetWindowMessageDispatcher(&DispatchSent); });
+    std::call_once(gDispatcherOnce, [] {
+        OSSetWindowMessageDispatcher(&DispatchSent);
+        OSSetTakenMessageObserver(&ObserveTaken);
+    });
 }
 
 // Calls the window's procedure on this thread (the caller has checked that
@@ -164,10 +205,9 @@ bool PostTo(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lparam,
     m.lparam = lparam;
     m.time = time != 0 ? time : OSClockNow();
     m.point = point;
-    const bool posted = OSPostMessage(owner, m);
-    if (posted && owner == OSGetMainThreadId())
-        OSWakeMainThread();
-    return posted;
+    // A post to the main thread also wakes its backend wait (the queue tells
+    // the main thread's waiter).
+    return OSPostMessage(owner, m);
 }
 
 void RefreshFrame()
@@ -185,8 +225,8 @@ void RefreshFrame()
     OSUpdateFrameVisible(visible);
 }
 
-// The deepest visible, enabled-or-not child of r under a point of r's client
-// area; later children lie on top.
+// The deepest visible child of r under a point of r's client area (r itself
+// when there is none); later children lie on top.
 Record* DeepestAt(Record* r, OSPoint p)
 {
     for (;;) {
@@ -416,7 +456,6 @@ bool OSDestroyWindow(OSWindowHandle window)
 {
     const uint64_t id = IdOf(window);
     std::vector<uint64_t> children;
-    bool wasFocus = false;
     {
         std::lock_guard<std::recursive_mutex> lock(gLock);
         Record* r = Find(id);
@@ -424,7 +463,6 @@ bool OSDestroyWindow(OSWindowHandle window)
             return false;
         r->destroying = true;
         children = r->children;
-        wasFocus = gFocus == id;
         if (gCapture == id)
             gCapture = 0;
     }
@@ -459,7 +497,6 @@ bool OSDestroyWindow(OSWindowHandle window)
             OSDestroyWindow(HandleOf(child));
     }
     CallProc(window, OSM_NCDESTROY, 0, 0);
-    (void)wasFocus;
     RemoveRecord(id);
     RefreshFrame();
     return true;
@@ -1060,11 +1097,8 @@ bool OSInvalidateRect(OSWindowHandle window, const OSRect* rect, bool /*erase*/)
         }
         owner = r->owner;
     }
-    if (owner != OSGetCurrentThreadId()) {
+    if (owner != OSGetCurrentThreadId())
         OSWakeThread(owner);
-        if (owner == OSGetMainThreadId())
-            OSWakeMainThread();
-    }
     return true;
 }
 
@@ -1107,8 +1141,6 @@ int64_t OSSendMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, 
         return 0;
     if (owner == OSGetCurrentThreadId())
         return CallProc(window, message, wparam, lparam);
-    if (owner == OSGetMainThreadId())
-        OSWakeMainThread();
     int64_t result = 0;
     if (!OSSendMessage(owner, OSMakeMessage(window, message, wparam, lparam), &result))
         return 0;
@@ -1124,8 +1156,6 @@ bool OSSendNotifyMessage(OSWindowHandle window, uint32_t message, uint64_t wpara
         CallProc(window, message, wparam, lparam);
         return true;
     }
-    if (owner == OSGetMainThreadId())
-        OSWakeMainThread();
     return OSSendNotifyMessage(owner, OSMakeMessage(window, message, wparam, lparam));
 }
 
@@ -1153,35 +1183,25 @@ bool OSWaitWindowMessage(int32_t timeout)
 {
     const uint32_t start = OSClockNow();
     const bool main = OSGetCurrentThreadId() == OSGetMainThreadId();
-    OSBackend* backend = OSGetBackend();
-    const bool nativeEvents = main && backend != nullptr && backend->NeedsMainThread();
     for (;;) {
+        // On the main thread the queue's wait is the backend's (its waiter),
+        // which also wakes for the backend's own events.
         if (main)
             OSServiceMainThread();
         OSMessage m;
         if (OSPeekMessage(m, OSPeekMode::Keep) || SyntheticMessage(m, false))
             return true;
-        int32_t remaining = -1;
+        int32_t slice = -1;
         if (timeout >= 0) {
             const int32_t spent = static_cast<int32_t>(OSClockNow() - start);
             if (spent >= timeout)
                 return false;
-            remaining = timeout - spent;
+            slice = timeout - spent;
         }
         const int32_t timer = NextTimerDelay();
-        int32_t slice = remaining;
         if (timer >= 0 && (slice < 0 || timer < slice))
             slice = timer;
-        if (nativeEvents) {
-            // Native events wake the backend's wait; messages from threads
-            // that post without waking it are seen within a short slice.
-            OSServeSentMessages();
-            if (slice < 0 || slice > 10)
-                slice = 10;
-            backend->WaitEvents(slice);
-        } else {
-            OSWaitMessage(slice < 0 ? OSInfinite : static_cast<uint32_t>(slice));
-        }
+        OSWaitMessage(slice < 0 ? OSInfinite : static_cast<uint32_t>(slice));
     }
 }
 
@@ -1205,7 +1225,7 @@ OSPoint OSGetCursorPos()
 int16_t OSGetKeyState(uint32_t virtualKey)
 {
     std::lock_guard<std::recursive_mutex> lock(gLock);
-    const uint8_t k = gKeys[virtualKey & 0xFF];
+    const uint8_t k = gMessageKeys[virtualKey & 0xFF];
     return static_cast<int16_t>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
 }
 

@@ -185,8 +185,14 @@ int64_t OSDispatchMessage(const OSMessage& message);
 bool OSTranslateMessage(const OSMessage& message);
 // The pointer position in screen coordinates.
 OSPoint OSGetCursorPos();
-// Key state: bit 15 set when down (a negative value), bit 0 toggled.
+// Key state as of the key and mouse messages taken so far (so, while a
+// message is handled, as of that message): bit 15 set when down (a negative
+// value), bit 0 toggled. OSInputIsKeyDown gives the state as input arrives.
 int16_t OSGetKeyState(uint32_t virtualKey);
+
+// Input is shared by all threads here, so attaching one thread's input to
+// another's has nothing to do; kept for the callers that ask for it.
+inline bool OSAttachThreadInput(uint32_t /*thread*/, uint32_t /*toThread*/, bool /*attach*/) { return true; }
 
 // Called with every OSSetWindowPos request before it is carried out; for
 // tests that check what a caller asked for. Null removes it.

@@ -10,8 +10,6 @@ void OSRunOnMainThread(void (*fn)(void* context), void* context);
 // Called on the main thread by the layer's loop: backend input, and a
 // presented frame buffer.
 void OSServiceMainThread();
-// Wakes the main thread's backend wait (after a post or send to it).
-void OSWakeMainThread();
 // The main thread's id (0 before a backend is installed).
 uint32_t OSGetMainThreadId();
 // The frame window became visible or hidden, or got a title.

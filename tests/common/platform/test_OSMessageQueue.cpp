@@ -111,9 +111,16 @@ TEST_F(OSMessageQueueTest, MessageTimeAndPointAreThoseOfTheLastRemoved)
     OSMessage m;
     ASSERT_TRUE(OSPeekMessage(m, OSPeekMode::Keep));
     EXPECT_NE(OSGetMessageTime(), 6500u); // peeking without removal changes nothing
+    static std::vector<uint32_t> taken;
+    taken.clear();
+    OSSetTakenMessageObserver([](const OSMessage& message) { taken.push_back(message.time); });
     ASSERT_TRUE(OSGetMessage(m));
     EXPECT_EQ(OSGetMessageTime(), 6500u);
     EXPECT_EQ(OSGetMessagePoint(), (OSPoint{5, 6}));
+    OSPostQuitMessage(0);
+    EXPECT_FALSE(OSGetMessage(m));
+    OSSetTakenMessageObserver(nullptr);
+    EXPECT_EQ(taken, (std::vector<uint32_t>{6500, 7000}));
 }
 
 TEST_F(OSMessageQueueTest, QuitComesAfterPostedMessages)
@@ -403,6 +410,70 @@ TEST_F(OSMessageQueueTest, PostsFromManyThreadsAllArrive)
     }
     for (int count : next)
         EXPECT_EQ(count, kEach);
+}
+
+} // namespace
+
+namespace {
+
+// Stands for a windowing system's event queue: Notify is remembered, and the
+// first Wait turns one of its own events into a posted message.
+class FakeWaiter : public OSMessageWaiter {
+public:
+    void Notify() override
+    {
+        notified.fetch_add(1);
+        event.Set();
+    }
+    void Wait(uint32_t timeout) override
+    {
+        waits.fetch_add(1);
+        if (!ownEventDone) {
+            ownEventDone = true;
+            OSPostThreadMessage(OSGetCurrentThreadId(), 0x200);
+            return;
+        }
+        event.Wait(timeout);
+    }
+    std::atomic<int> notified{0};
+    std::atomic<int> waits{0};
+    bool ownEventDone = false;
+    OSEvent event;
+};
+
+TEST_F(OSMessageQueueTest, WaiterTakesOverTheWaits)
+{
+    FakeWaiter waiter;
+    std::atomic<uint32_t> first{0};
+    std::vector<uint32_t> rest;
+    std::atomic<bool> timedOut{false};
+    OSEvent firstTaken;
+    TestThread owner([&] {
+        OSSetMessageWaiter(&waiter);
+        OSSetThreadMessageHandler(Double, nullptr);
+        OSMessage m;
+        // Nothing posted yet: the get waits through the waiter, whose own
+        // event arrives as a message.
+        if (OSGetMessage(m))
+            first = m.id;
+        firstTaken.Set();
+        while (OSGetMessage(m))
+            rest.push_back(m.id);
+        timedOut = !OSWaitMessage(10);
+        OSSetMessageWaiter(nullptr);
+    });
+    firstTaken.Wait();
+    int64_t result = 0;
+    EXPECT_TRUE(OSSendMessage(owner.Id(), OSMakeMessage(nullptr, 0x401, 4), &result));
+    EXPECT_EQ(result, 8);
+    OSPostThreadMessage(owner.Id(), 0x402);
+    OSPostThreadMessage(owner.Id(), OSMessageQuit);
+    owner.Join();
+    EXPECT_EQ(first.load(), 0x200u);
+    EXPECT_EQ(rest, std::vector<uint32_t>{0x402});
+    EXPECT_TRUE(timedOut.load());
+    EXPECT_GE(waiter.notified.load(), 3); // the send, the post and the quit
+    EXPECT_GE(waiter.waits.load(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/af/AFApplication.h"
 #include "foundation/uu/UUDelete.h"
@@ -9,6 +10,7 @@
 #include "platform/OSCursor.h"
 
 OSCursor* (*AFLoadProgramCursor)(int32_t id) = nullptr;
+std::atomic<const char*> AFWindowAtom{nullptr};
 
 AFWindowClass AFDefaultWindowClass = {
     0x28, 0, 0, 1, 425, 0, 0, 0, 13, 425, "AFDefaultWindowClass", &AFWindow::WindowProc,
@@ -19,18 +21,21 @@ namespace {
 // The name of the window property that holds a window's object. It stands
 // while at least one window holds a reference to it.
 const char kWindowAtomText[] = "Nivelo APFW";
-std::atomic<int32_t> gAtomReferences{0};
-std::atomic<const char*> AFWindowAtom{nullptr};
+// References and the name change together under one lock.
+std::mutex gAtomLock;
+int32_t gAtomReferences = 0;
 
 void AddAtomReference()
 {
-    gAtomReferences.fetch_add(1);
+    std::lock_guard<std::mutex> lock(gAtomLock);
+    ++gAtomReferences;
     AFWindowAtom.store(kWindowAtomText);
 }
 
 void ReleaseAtomReference()
 {
-    if (gAtomReferences.fetch_sub(1) == 1)
+    std::lock_guard<std::mutex> lock(gAtomLock);
+    if (gAtomReferences > 0 && --gAtomReferences == 0)
         AFWindowAtom.store(nullptr);
 }
 
@@ -300,22 +305,12 @@ bool AFWindow::HandleMessage(OSWindowHandle window, uint32_t message, uint64_t w
     return false;
 }
 
-// Realising a palette on the layer's true-colour display changes no system
-// entries, so the window is never invalidated for it. The controls are told
-// after the lock is released: they may run on another thread that is
-// waiting for the lock in SetPalette.
-bool AFWindow::RealizePalette()
-{
-    int32_t changed = 0;
-    {
-        ALCriticalSectionLock lock(paletteLock);
-        changed = 0;
-    }
-    if (changed != 0 && hwnd != nullptr)
-        OSInvalidateRect(hwnd, nullptr, true);
-    OnPaletteChanged();
-    return true;
-}
+// The layer's display is true colour: realising a palette there changes no
+// system entries, so the window never needs repainting for it and there is
+// nothing to do under paletteLock. The controls are told (they repaint with
+// the new colours); that is done without the lock, since a control's thread
+// may be waiting for it in SetPalette.
+void AFWindow::RealizePalette() { OnPaletteChanged(); }
 
 void AFWindow::SetScreenRect(const UUBoxBase& box)
 {

@@ -3,6 +3,7 @@
 // inside one. Each object is bound to its window and receives the window's
 // messages through one shared window procedure, which turns the messages it
 // cares about into virtual calls.
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/af/AFPalette.h"
@@ -24,6 +25,10 @@ constexpr uint32_t AFM_PALETTE_CHANGED = 0x8005;
 // Sent by a window being destroyed to a child window of another thread, so
 // that the child's own thread destroys the control object bound to it.
 constexpr uint32_t AFM_DESTROY_WITH_WINDOW = 0xBF00;
+
+// The name of the window property that holds a window's AFWindow object
+// ("Nivelo APFW"); null while no window holds a reference to it.
+extern std::atomic<const char*> AFWindowAtom;
 
 // Cursor of a class whose cursor comes from the program: the program's
 // loader, when it has set one (else the system arrow stands).
@@ -137,7 +142,7 @@ protected:
     AFPaletteQuad paletteEntries[256] = {};
 
 private:
-    bool RealizePalette();
+    void RealizePalette();
 };
 
 class AFControl : public ALObject {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/af/AFWindow.h"
@@ -242,6 +246,51 @@ TEST(Palette, LogicalPaletteOnPaletteAndTrueColourDevices)
     EXPECT_EQ(copy[200], entries[200]);
     AFCopyPalette(copy, copy); // same buffer: nothing happens
     EXPECT_EQ(copy[200], entries[200]);
+}
+
+// A control made on a thread of its own, as the stage makes its control.
+class ThreadControl : public TestControl {
+public:
+    ThreadControl(AFWindow* ownerWindow, std::atomic<OSThreadId>* deletedOn)
+        : TestControl(ownerWindow, UUBoxBase(0, 0, 640, 480)), deletedOn_(deletedOn)
+    {
+    }
+    ~ThreadControl() override { deletedOn_->store(OSGetCurrentThreadId()); }
+
+private:
+    std::atomic<OSThreadId>* deletedOn_;
+};
+
+TEST_F(WindowObjects, AControlOfAnotherThreadIsDestroyedOnItsOwnThread)
+{
+    std::atomic<OSThreadId> deletedOn{0};
+    std::atomic<OSThreadId> stageId{0};
+    std::atomic<OSWindowHandle> controlWindow{nullptr};
+    std::mutex lock;
+    std::condition_variable ready;
+    std::thread stage([&] {
+        auto* control = new ThreadControl(window, &deletedOn);
+        controlWindow = control->GetWindow();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stageId = OSGetCurrentThreadId();
+        }
+        ready.notify_all();
+        OSMessage m;
+        while (OSGetWindowMessage(m))
+            OSDispatchMessage(m);
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ready.wait(guard, [&] { return stageId.load() != 0; });
+    }
+    ASSERT_TRUE(OSIsWindow(controlWindow));
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(deletedOn.load(), stageId.load());
+    EXPECT_FALSE(OSIsWindow(controlWindow));
+    OSPostThreadMessage(stageId, OSMessageQuit, 0);
+    stage.join();
 }
 
 class DisplaySettings : public testing::Test {

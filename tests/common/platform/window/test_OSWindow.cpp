@@ -318,7 +318,9 @@ TEST_F(WindowLayer, KeysGoToTheFocusThenTheActiveWindow)
     EXPECT_EQ(SeenFor(stage.Child(), OSM_CHAR)[0].wparam, static_cast<uint64_t>('\r'));
     EXPECT_LT(OSGetKeyState(OS_VK_RETURN), 0);
     OSInputKey(OS_VK_RETURN, false, false, 28, 0);
+    ASSERT_TRUE(WaitSeen(stage.Child(), OSM_KEYUP));
     EXPECT_GE(OSGetKeyState(OS_VK_RETURN), 0);
+    EXPECT_FALSE(OSInputIsKeyDown(OS_VK_RETURN));
     OSSetFocus(nullptr);
     EXPECT_EQ(SeenFor(stage.Child(), OSM_KILLFOCUS).size(), 1u);
 }
