@@ -13,11 +13,11 @@ namespace {
 
 int32_t OpenError(const std::vector<uint8_t>& bytes)
 {
-    MMClearResourceErrors();
+    MMClearLastResourceError();
     LoaderHolder loader(bytes);
     if (loader.loader != nullptr)
         return 0;
-    return MMGetFirstResourceError().code;
+    return MMGetLastResourceError().code;
 }
 
 std::vector<uint8_t> TwoPictureFile()
@@ -75,10 +75,10 @@ TEST(PictureDamage, EveryCutOfAFileFailsOrLoadsCleanly)
     const std::vector<uint8_t> bytes = TwoPictureFile();
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        MMClearResourceErrors();
+        MMClearLastResourceError();
         LoaderHolder loader(part);
         if (loader.loader == nullptr) {
-            const int32_t code = MMGetFirstResourceError().code;
+            const int32_t code = MMGetLastResourceError().code;
             EXPECT_GE(code, kMMPictureErrorBase) << cut;
             EXPECT_LE(code, kMMPictureErrorBase + kMMErrorBadSeek) << cut;
             continue;
