@@ -15,7 +15,7 @@ namespace {
 
 // Pictures whose block would be larger are not loaded here, only so that a
 // run stays within the fuzzer's memory limit.
-constexpr uint32_t kLargestBlock = 16u << 20;
+constexpr uint32_t kLargestBlock = 1u << 20;
 
 void Exercise(MMPictureLoader& loader, MMDrawingSurface* surfaces[2])
 {
