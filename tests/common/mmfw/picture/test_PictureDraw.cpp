@@ -79,7 +79,7 @@ class PictureDraw : public ::testing::TestWithParam<DrawCase> {};
 
 // Draws p with the placement and compares every surface pixel with the
 // model; returns the number of pixels the model says changed.
-int32_t DrawAndCompare(const PictureSpec& p, const std::vector<uint32_t>* palette, const Placement& placement,
+int32_t DrawAndCompare(const TestPicture& p, const std::vector<uint32_t>* palette, const Placement& placement,
                        const UUBoxBase& surfaceBox = kSurfaceBox)
 {
     SinglePicture single(p);
@@ -115,7 +115,7 @@ int32_t DrawAndCompare(const PictureSpec& p, const std::vector<uint32_t>* palett
 TEST_P(PictureDraw, MatchesTheModel)
 {
     const DrawCase c = GetParam();
-    PictureSpec p = MakePicture(8, 6, c.kind.indexed, c.kind.mode);
+    TestPicture p = MakePicture(8, 6, c.kind.indexed, c.kind.mode);
     p.encoded = c.kind.encoded;
     const std::vector<uint32_t> palette = TestPalette(&HalfClear);
     if (p.indexed) {
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Goldens, PictureDraw, ::testing::ValuesIn(AllCases()),
 
 TEST(PictureDrawing, ClippedLeftAndTopStartsAtTheMatchingSourcePixel)
 {
-    PictureSpec p = MakePicture(8, 6, false, 0);
+    TestPicture p = MakePicture(8, 6, false, 0);
     SinglePicture single(p);
     const MMResourceReference& reference = single.reference;
     auto surface = MakeSurface(kSurfaceBox, kFill);
@@ -143,7 +143,7 @@ TEST(PictureDrawing, ClippedLeftAndTopStartsAtTheMatchingSourcePixel)
 
 TEST(PictureDrawing, MirroredEncodedPictureShowsItsFirstColumnLast)
 {
-    PictureSpec p = MakePicture(8, 6, false, 0);
+    TestPicture p = MakePicture(8, 6, false, 0);
     p.encodeEveryPixel = true;
     p.encoded = true;
     SinglePicture single(p);
@@ -175,7 +175,7 @@ TEST(PictureDrawing, FullyOutsideDrawsNothingAndLeavesTheLockCountAsItWas)
 TEST(PictureDrawing, ScaledRowsWiderThanTheScratchRowAreDrawn)
 {
     // 700 32-bit pixels are 2800 bytes, more than the 2560-byte row.
-    PictureSpec p = MakePicture(700, 3, false, 1);
+    TestPicture p = MakePicture(700, 3, false, 1);
     p.encoded = true;
     const Placement half{"half_wide", {0, 0, 700, 3}, {0, 0, 350, 3}, MMSurface::kNoClip};
     EXPECT_GT(DrawAndCompare(p, nullptr, half, {0, 0, 360, 4}), 0);
@@ -185,7 +185,7 @@ TEST(PictureDrawing, ScaledRowsWiderThanTheScratchRowAreDrawn)
 
 TEST(PictureDrawing, EightBitPictureWithoutPaletteUsesTheSurfacePalette)
 {
-    PictureSpec p = MakePicture(4, 4, true, 0);
+    TestPicture p = MakePicture(4, 4, true, 0);
     SinglePicture single(p);
     const MMResourceReference& reference = single.reference;
     const std::vector<uint32_t> colours = TestPalette();
@@ -200,7 +200,7 @@ TEST(PictureDrawing, EightBitPictureWithoutPaletteUsesTheSurfacePalette)
 
 TEST(PictureDrawing, EightBitSurfaceTakesTheIndexesAsTheyAre)
 {
-    PictureSpec p = MakePicture(4, 4, true, 1);
+    TestPicture p = MakePicture(4, 4, true, 1);
     p.paletteKind = 1;
     p.ownPalette = TestPalette();
     SinglePicture single(p);
@@ -218,7 +218,7 @@ TEST(PictureDrawing, EightBitSurfaceTakesTheIndexesAsTheyAre)
 
 TEST(PictureDrawing, ARequestDrawsTheSameEachTimeItRuns)
 {
-    PictureSpec p = MakePicture(8, 6, false, 0);
+    TestPicture p = MakePicture(8, 6, false, 0);
     SinglePicture single(p);
     UUBitmap bitmap;
     ASSERT_TRUE(MMLockPictureBitmap(single.reference, bitmap, nullptr));

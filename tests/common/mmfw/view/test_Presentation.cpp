@@ -13,7 +13,7 @@ using namespace picture_test;
 
 TEST(Presentation, APictureReachesTheFrameBufferThroughAScrolledView)
 {
-    PictureSpec p = MakePicture(6, 4, false, 1);
+    TestPicture p = MakePicture(6, 4, false, 1);
     SinglePicture single(p);
     MMDrawingSurface* surface = MMDrawingSurface::Create(32, UUBoxBase(0, 0, 40, 30), nullptr);
     ASSERT_NE(surface, nullptr);
