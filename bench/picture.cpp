@@ -37,10 +37,10 @@ struct Case {
     bool encoded;
 };
 
-PictureSpec MakePicture(Case c)
+TestPicture MakePicture(Case c)
 {
     std::mt19937 rng(7);
-    PictureSpec p;
+    TestPicture p;
     p.width = kWidth;
     p.height = kHeight;
     p.indexed = c.indexed;
@@ -92,7 +92,7 @@ struct Loaded {
     Loaded(const Loaded&) = delete;
     Loaded& operator=(const Loaded&) = delete;
 
-    PictureSpec picture;
+    TestPicture picture;
     std::vector<uint8_t> file;
     std::vector<uint8_t> unpacked;
     std::vector<uint8_t> packed;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/af/AFError.h"
 #include "foundation/uu/UUOwned.h"
 #include "mmfw/MMDrawingSurface.h"
 #include "mmfw/MMPictureCollection.h"
@@ -14,7 +15,7 @@ namespace {
 
 // Pictures whose block would be larger are not loaded here, only so that a
 // run stays within the fuzzer's memory limit.
-constexpr uint32_t kLargestBlock = 16u << 20;
+constexpr uint32_t kLargestBlock = 1u << 20;
 
 void Exercise(MMPictureLoader& loader, MMDrawingSurface* surfaces[2])
 {
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 22))
         return 0;
     MMPictureLoader* loader = MMOpenPictureLoaderFromMemory(data, static_cast<int32_t>(size), "fuzz.mmp", 0);
-    MMClearResourceErrors();
+    // Failed opens record errors; the first would stay in the record.
+    MMClearLastResourceError();
+    AFResetErrorStateForTesting();
     if (loader == nullptr)
         return 0;
     MMDrawingSurface* surfaces[2] = {MMDrawingSurface::Create(32, UUBoxBase(0, 0, 64, 48), nullptr),

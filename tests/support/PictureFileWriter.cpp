@@ -6,14 +6,14 @@
 
 namespace {
 
-bool IsClear(const PictureSpec& p, uint32_t pixel)
+bool IsClear(const TestPicture& p, uint32_t pixel)
 {
     if (p.encodeEveryPixel)
         return false;
     return p.indexed ? (pixel & 0xFF) == 0 : (pixel >> 24) == 0xFF;
 }
 
-void PutPixel(ResourceBytes& out, const PictureSpec& p, uint32_t pixel)
+void PutPixel(ResourceBytes& out, const TestPicture& p, uint32_t pixel)
 {
     if (p.indexed)
         out.U8(static_cast<uint8_t>(pixel));
@@ -21,7 +21,7 @@ void PutPixel(ResourceBytes& out, const PictureSpec& p, uint32_t pixel)
         out.U32(pixel);
 }
 
-uint32_t PixelAt(const PictureSpec& p, int32_t x, int32_t y)
+uint32_t PixelAt(const TestPicture& p, int32_t x, int32_t y)
 {
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x);
     return i < p.pixels.size() ? p.pixels[i] : 0;
@@ -42,7 +42,7 @@ PictureFileWriter::PictureFileWriter(bool bigEndian, uint16_t fileNumber)
 {
 }
 
-int32_t PictureFileWriter::AddPicture(const PictureSpec& picture)
+int32_t PictureFileWriter::AddPicture(const TestPicture& picture)
 {
     pictures_.push_back(picture);
     return static_cast<int32_t>(pictures_.size()) - 1;
@@ -55,7 +55,7 @@ int32_t PictureFileWriter::AddSharedPalette(const std::vector<uint32_t>& colours
     return static_cast<int32_t>(palettes_.size()) - 1;
 }
 
-std::vector<uint8_t> PictureFileWriter::PlainRows(const PictureSpec& p, bool bigEndian)
+std::vector<uint8_t> PictureFileWriter::PlainRows(const TestPicture& p, bool bigEndian)
 {
     ResourceBytes out(bigEndian);
     const int32_t bytesPerPixel = p.indexed ? 1 : 4;
@@ -69,7 +69,7 @@ std::vector<uint8_t> PictureFileWriter::PlainRows(const PictureSpec& p, bool big
     return out.Bytes();
 }
 
-std::vector<uint8_t> PictureFileWriter::EncodedImage(const PictureSpec& p, bool bigEndian)
+std::vector<uint8_t> PictureFileWriter::EncodedImage(const TestPicture& p, bool bigEndian)
 {
     const int32_t h = p.height;
     std::vector<std::vector<uint8_t>> runs(static_cast<std::size_t>(h));
@@ -122,7 +122,7 @@ std::vector<uint8_t> PictureFileWriter::Pack(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-std::vector<uint8_t> PictureFileWriter::PictureData(const PictureSpec& p) const
+std::vector<uint8_t> PictureFileWriter::PictureData(const TestPicture& p) const
 {
     if (p.rawData)
         return *p.rawData;
@@ -145,7 +145,7 @@ std::vector<uint8_t> PictureFileWriter::Build() const
     container.SetNamedSubfiles(true);
     std::vector<uint32_t> unpacked;
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
-        const PictureSpec& p = pictures_[i];
+        const TestPicture& p = pictures_[i];
         std::vector<uint8_t> data = PictureData(p);
         uint32_t size = 0;
         if (p.packed) {

@@ -17,7 +17,7 @@
 
 #include "support/ResourceContainerWriter.h"
 
-struct PictureSpec {
+struct TestPicture {
     int16_t width = 1;
     int16_t height = 1;
     bool indexed = false;
@@ -46,9 +46,9 @@ class PictureFileWriter {
 public:
     explicit PictureFileWriter(bool bigEndian = false, uint16_t fileNumber = 0);
 
-    int32_t AddPicture(const PictureSpec& picture);
+    int32_t AddPicture(const TestPicture& picture);
     int32_t AddSharedPalette(const std::vector<uint32_t>& colours);
-    PictureSpec& GetPicture(int32_t i) { return pictures_[static_cast<std::size_t>(i)]; }
+    TestPicture& GetPicture(int32_t i) { return pictures_[static_cast<std::size_t>(i)]; }
     int32_t GetPictureCount() const { return static_cast<int32_t>(pictures_.size()); }
     void SetVersion(uint16_t version) { version_ = version; }
     void SetRawSharedPaletteCount(uint16_t count) { rawPaletteCount_ = count; }
@@ -58,10 +58,10 @@ public:
     std::vector<uint8_t> Build() const;
 
     // The data of one picture as stored before packing.
-    std::vector<uint8_t> PictureData(const PictureSpec& picture) const;
+    std::vector<uint8_t> PictureData(const TestPicture& picture) const;
     // The rows of a plain picture, and an encoded image, in the file's order.
-    static std::vector<uint8_t> PlainRows(const PictureSpec& picture, bool bigEndian);
-    static std::vector<uint8_t> EncodedImage(const PictureSpec& picture, bool bigEndian);
+    static std::vector<uint8_t> PlainRows(const TestPicture& picture, bool bigEndian);
+    static std::vector<uint8_t> EncodedImage(const TestPicture& picture, bool bigEndian);
     // LZO1X-1 packing.
     static std::vector<uint8_t> Pack(const std::vector<uint8_t>& bytes);
 
@@ -70,7 +70,7 @@ private:
     uint16_t fileNumber_;
     uint16_t version_ = 12;
     std::optional<uint16_t> rawPaletteCount_;
-    std::vector<PictureSpec> pictures_;
+    std::vector<TestPicture> pictures_;
     std::vector<std::vector<uint32_t>> palettes_;
     std::function<void(ResourceContainerWriter&)> hook_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/af/AFPalette.h"
 #include "platform/OSDrawingSurface.h"
 
 MMDrawingSurface* MMDrawingSurface::Create(int32_t bitsPerPixel, const UUBoxBase& box, const uint32_t* palette)
@@ -80,5 +81,17 @@ void MMDrawingSurface::SetPalette(const uint32_t* colours)
     if (pixels_ == nullptr)
         return;
     pixels_->SetColourTable(colours_);
-    pixels_->SelectPalette(colours_);
+    // The logical palette selected for palette-index colours: the memory
+    // surface is no palette device, so every entry is the caller's colour.
+    AFPaletteQuad quads[256];
+    std::memcpy(quads, colours_, sizeof quads);
+    AFLogicalPalette logical;
+    AFBuildLogicalPalette(quads, false, &logical);
+    uint32_t selected[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        const AFPaletteEntry& e = logical.entries[i];
+        selected[i] = static_cast<uint32_t>(e.blue) | static_cast<uint32_t>(e.green) << 8 |
+                      static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.flags) << 24;
+    }
+    pixels_->SelectPalette(selected);
 }

@@ -102,11 +102,8 @@ bool MMPictureResourceFile::ReadHeader()
         return false;
     UURandomAccessStream& s = Stream();
     const int32_t n = GetSubfileCount();
-    uint16_t version = 0;
-    if (!s.ReadShort(version))
-        return ReportError(kMMErrorBadRead);
-    if (version != kMMPictureFileVersion)
-        return ReportError(kMMErrorBadVersionNumber);
+    if (!ReadSectionVersion(kMMPictureFileVersion))
+        return false;
     // Tool bytes, flags, sizes, unpacked sizes, palette kinds and K.
     if (!s.CheckRemaining(11 * static_cast<int64_t>(n) + 2))
         return ReportError(kMMErrorBadRead);

@@ -143,6 +143,11 @@ public:
 
 protected:
     OSSurface() = default;
+    // The device boxes of a copy of a logical box from source to
+    // destination, cut to both surfaces and the destination's clip; false
+    // when nothing is left.
+    static bool GetCopyBoxes(const OSSurface& destination, const OSDrawingSurface& source,
+                             const OSSurfaceBox& logical, OSSurfaceBox& sourceBox, OSSurfaceBox& destinationBox);
 
 private:
     OSSurfaceTarget* target_ = nullptr;

@@ -225,8 +225,8 @@ void RefreshFrame()
     OSUpdateFrameVisible(visible);
 }
 
-// The deepest visible, enabled-or-not child of r under a point of r's client
-// area; later children lie on top.
+// The deepest visible child of r under a point of r's client area (r itself
+// when there is none); later children lie on top.
 Record* DeepestAt(Record* r, OSPoint p)
 {
     for (;;) {
@@ -456,7 +456,6 @@ bool OSDestroyWindow(OSWindowHandle window)
 {
     const uint64_t id = IdOf(window);
     std::vector<uint64_t> children;
-    bool wasFocus = false;
     {
         std::lock_guard<std::recursive_mutex> lock(gLock);
         Record* r = Find(id);
@@ -464,7 +463,6 @@ bool OSDestroyWindow(OSWindowHandle window)
             return false;
         r->destroying = true;
         children = r->children;
-        wasFocus = gFocus == id;
         if (gCapture == id)
             gCapture = 0;
     }
@@ -499,7 +497,6 @@ bool OSDestroyWindow(OSWindowHandle window)
             OSDestroyWindow(HandleOf(child));
     }
     CallProc(window, OSM_NCDESTROY, 0, 0);
-    (void)wasFocus;
     RemoveRecord(id);
     RefreshFrame();
     return true;

@@ -305,22 +305,12 @@ bool AFWindow::HandleMessage(OSWindowHandle window, uint32_t message, uint64_t w
     return false;
 }
 
-// Realising a palette on the layer's true-colour display changes no system
-// entries, so the window is never invalidated for it. The controls are told
-// after the lock is released: they may run on another thread that is
-// waiting for the lock in SetPalette.
-bool AFWindow::RealizePalette()
-{
-    int32_t changed = 0;
-    {
-        ALCriticalSectionLock lock(paletteLock);
-        changed = 0;
-    }
-    if (changed != 0 && hwnd != nullptr)
-        OSInvalidateRect(hwnd, nullptr, true);
-    OnPaletteChanged();
-    return true;
-}
+// The layer's display is true colour: realising a palette there changes no
+// system entries, so the window never needs repainting for it and there is
+// nothing to do under paletteLock. The controls are told (they repaint with
+// the new colours); that is done without the lock, since a control's thread
+// may be waiting for it in SetPalette.
+void AFWindow::RealizePalette() { OnPaletteChanged(); }
 
 void AFWindow::SetScreenRect(const UUBoxBase& box)
 {

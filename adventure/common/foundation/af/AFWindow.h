@@ -142,7 +142,7 @@ protected:
     AFPaletteQuad paletteEntries[256] = {};
 
 private:
-    bool RealizePalette();
+    void RealizePalette();
 };
 
 class AFControl : public ALObject {

@@ -232,6 +232,20 @@ TEST_F(ApplicationRun, AnErrorOnAnotherThreadEndsTheLoopWithOneMessageBox)
     EXPECT_EQ(tail, (std::vector<std::string>{"DestroyAllWindows", "~main", "Terminate", "ReportError"}));
 }
 
+TEST_F(ApplicationRun, RecordingAnErrorOnAnyThreadWakesTheWindowThread)
+{
+    OSMessage m;
+    while (OSPeekMessage(m, OSPeekMode::Remove)) {
+    }
+    std::thread([] { AFSetErrorCode(AFE_BAD_CURSOR, 0); }).join();
+    ASSERT_TRUE(OSPeekMessage(m, OSPeekMode::Remove));
+    EXPECT_EQ(m.window, nullptr);
+    EXPECT_EQ(m.id, OSMessageNull);
+    // Only the first error wakes it.
+    std::thread([] { AFSetErrorCode(AFE_USER_ERROR, 0); }).join();
+    EXPECT_FALSE(OSPeekMessage(m, OSPeekMode::Remove));
+}
+
 void OpenTwo(RecordingApplication* app)
 {
     auto* first = new ClosingWindow(&app->log, "first");

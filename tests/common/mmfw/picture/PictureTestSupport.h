@@ -18,9 +18,9 @@ namespace picture_test {
 // A picture whose pixels differ from each other and include clear ones:
 // 8-bit pixel (x, y) is index (x + 3y) mod 7 x 37 mod 256 with every fifth
 // pixel 0; 32-bit pixels carry transparencies 0, 0x40, 0xFF in turn.
-inline PictureSpec MakePicture(int16_t width, int16_t height, bool indexed, int32_t mode)
+inline TestPicture MakePicture(int16_t width, int16_t height, bool indexed, int32_t mode)
 {
-    PictureSpec p;
+    TestPicture p;
     p.width = width;
     p.height = height;
     p.indexed = indexed;
@@ -58,13 +58,13 @@ struct LoaderHolder {
 
 // A file of one picture (file number 0), loaded, and a reference to it.
 struct SinglePicture {
-    static std::vector<uint8_t> Build(const PictureSpec& p)
+    static std::vector<uint8_t> Build(const TestPicture& p)
     {
         PictureFileWriter writer;
         writer.AddPicture(p);
         return writer.Build();
     }
-    explicit SinglePicture(const PictureSpec& p) : loader(Build(p)) { reference.SetPicture(MMMakeResourceID(0, 0)); }
+    explicit SinglePicture(const TestPicture& p) : loader(Build(p)) { reference.SetPicture(MMMakeResourceID(0, 0)); }
     ~SinglePicture() { reference.Clear(); }
     SinglePicture(const SinglePicture&) = delete;
     SinglePicture& operator=(const SinglePicture&) = delete;
@@ -98,7 +98,7 @@ inline uint32_t SurfacePixel(MMDrawingSurface& s, int32_t x, int32_t y)
 // surface pixel (x, y), given what was there: source column and row by
 // 16.16 steps from the centre of the first pixel, then the pixel operation
 // of the picture's mode.
-inline uint32_t ModelPixel(const PictureSpec& p, const std::vector<uint32_t>* palette, const UUBoxBase& source,
+inline uint32_t ModelPixel(const TestPicture& p, const std::vector<uint32_t>* palette, const UUBoxBase& source,
                            const UUBoxBase& destination, int32_t x, int32_t y, uint32_t before)
 {
     const int64_t stepX = (static_cast<int64_t>(source.right - source.left) << 16) / destination.Width();

@@ -31,7 +31,7 @@ TEST_P(PixelAlpha, ReadsAsThePartSays)
 {
     const AlphaCase c = GetParam();
     PictureFileWriter writer;
-    PictureSpec p;
+    TestPicture p;
     p.width = 3;
     p.height = 2;
     p.indexed = c.indexed;
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PixelAlphaFailures, APictureThatCannotBeLoadedReadsClear)
 {
     PictureFileWriter writer;
-    PictureSpec p = MakePicture(4, 4, false, 1);
+    TestPicture p = MakePicture(4, 4, false, 1);
     p.packed = true;
     // A packed block that unpacks to fewer bytes than the table says.
     p.rawUnpackedSize = 4 * 4 * 4 + 8;

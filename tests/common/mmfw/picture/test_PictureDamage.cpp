@@ -13,23 +13,23 @@ namespace {
 
 int32_t OpenError(const std::vector<uint8_t>& bytes)
 {
-    MMClearResourceErrors();
+    MMClearLastResourceError();
     LoaderHolder loader(bytes);
     if (loader.loader != nullptr)
         return 0;
-    return MMGetFirstResourceError().code;
+    return MMGetLastResourceError().code;
 }
 
 std::vector<uint8_t> TwoPictureFile()
 {
     PictureFileWriter writer;
     writer.AddSharedPalette(TestPalette());
-    PictureSpec a = MakePicture(9, 4, true, 2);
+    TestPicture a = MakePicture(9, 4, true, 2);
     a.paletteKind = 2;
     a.encoded = true;
     a.packed = true;
     writer.AddPicture(a);
-    PictureSpec b = MakePicture(5, 3, false, 1);
+    TestPicture b = MakePicture(5, 3, false, 1);
     b.packed = true;
     writer.AddPicture(b);
     return writer.Build();
@@ -75,10 +75,10 @@ TEST(PictureDamage, EveryCutOfAFileFailsOrLoadsCleanly)
     const std::vector<uint8_t> bytes = TwoPictureFile();
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        MMClearResourceErrors();
+        MMClearLastResourceError();
         LoaderHolder loader(part);
         if (loader.loader == nullptr) {
-            const int32_t code = MMGetFirstResourceError().code;
+            const int32_t code = MMGetLastResourceError().code;
             EXPECT_GE(code, kMMPictureErrorBase) << cut;
             EXPECT_LE(code, kMMPictureErrorBase + kMMErrorBadSeek) << cut;
             continue;
@@ -105,7 +105,7 @@ namespace {
 
 struct PictureDamageCase {
     const char* name;
-    std::function<void(PictureSpec&)> damage;
+    std::function<void(TestPicture&)> damage;
 };
 
 class DamagedPicture : public ::testing::TestWithParam<PictureDamageCase> {};
@@ -113,7 +113,7 @@ class DamagedPicture : public ::testing::TestWithParam<PictureDamageCase> {};
 // The encoded image of a 6 x 3 8-bit picture, for damaging by hand.
 std::vector<uint8_t> Encoded()
 {
-    PictureSpec p = MakePicture(6, 3, true, 1);
+    TestPicture p = MakePicture(6, 3, true, 1);
     return PictureFileWriter::EncodedImage(p, false);
 }
 
@@ -135,7 +135,7 @@ TEST_P(DamagedPicture, FailsItsLockAndLeavesTheOtherPicturesUsable)
     PictureFileWriter writer;
     writer.AddSharedPalette(TestPalette());
     writer.AddPicture(MakePicture(4, 4, false, 1));
-    PictureSpec damaged = MakePicture(6, 3, true, 1);
+    TestPicture damaged = MakePicture(6, 3, true, 1);
     damaged.paletteKind = 2;
     GetParam().damage(damaged);
     writer.AddPicture(damaged);
@@ -164,28 +164,28 @@ TEST_P(DamagedPicture, FailsItsLockAndLeavesTheOtherPicturesUsable)
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedPicture,
     ::testing::Values(
-        PictureDamageCase{"zero_width", [](PictureSpec& p) { p.rawSizeWord = 3u << 16; }},
-        PictureDamageCase{"negative_height", [](PictureSpec& p) { p.rawSizeWord = 0xFFFF0006u; }},
-        PictureDamageCase{"shared_palette_beyond_the_file", [](PictureSpec& p) { p.paletteKind = 7; }},
+        PictureDamageCase{"zero_width", [](TestPicture& p) { p.rawSizeWord = 3u << 16; }},
+        PictureDamageCase{"negative_height", [](TestPicture& p) { p.rawSizeWord = 0xFFFF0006u; }},
+        PictureDamageCase{"shared_palette_beyond_the_file", [](TestPicture& p) { p.paletteKind = 7; }},
         PictureDamageCase{"mode2_8bit_without_palette",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.paletteKind = 0;
                               p.mode = 2;
                           }},
         PictureDamageCase{"plain_data_shorter_than_its_rows",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               auto rows = PictureFileWriter::PlainRows(p, false);
                               rows.resize(rows.size() - 4);
                               p.rawData = rows;
                           }},
         PictureDamageCase{"plain_data_longer_than_its_rows",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               auto rows = PictureFileWriter::PlainRows(p, false);
                               rows.resize(rows.size() + 4);
                               p.rawData = rows;
                           }},
         PictureDamageCase{"packed_block_unpacks_short",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               auto rows = PictureFileWriter::PlainRows(p, false);
                               p.rawUnpackedSize = static_cast<uint32_t>(rows.size());
                               rows.resize(rows.size() - 3);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                               p.packed = true;
                           }},
         PictureDamageCase{"packed_block_unpacks_long",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               auto rows = PictureFileWriter::PlainRows(p, false);
                               p.rawUnpackedSize = static_cast<uint32_t>(rows.size());
                               rows.resize(rows.size() + 40, 0x11);
@@ -201,46 +201,46 @@ INSTANTIATE_TEST_SUITE_P(
                               p.packed = true;
                           }},
         PictureDamageCase{"packed_garbage",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.packed = true;
                               p.rawSubfile = std::vector<uint8_t>(30, 0xEE);
                               p.rawUnpackedSize = 24;
                           }},
         PictureDamageCase{"encoded_shorter_than_its_tables",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.encoded = true;
                               p.rawData = std::vector<uint8_t>(10, 0);
                           }},
         PictureDamageCase{"encoded_run_offsets_not_increasing",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.encoded = true;
                               auto e = Encoded();
                               PutU16(e, 2, GetU16(e, 0));
                               p.rawData = e;
                           }},
         PictureDamageCase{"encoded_pixel_offsets_decreasing",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.encoded = true;
                               auto e = Encoded();
                               PutU16(e, 6 + 2, static_cast<uint16_t>(GetU16(e, 6) - 1));
                               p.rawData = e;
                           }},
         PictureDamageCase{"encoded_pixels_past_the_data",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.encoded = true;
                               auto e = Encoded();
                               PutU16(e, 6 + 6, static_cast<uint16_t>(GetU16(e, 6 + 6) + 200));
                               p.rawData = e;
                           }},
         PictureDamageCase{"encoded_counts_past_the_width",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.encoded = true;
                               auto e = Encoded();
                               e[GetU16(e, 0)] = 7;
                               p.rawData = e;
                           }},
         PictureDamageCase{"encoded_offsets_huge",
-                          [](PictureSpec& p) {
+                          [](TestPicture& p) {
                               p.encoded = true;
                               auto e = Encoded();
                               for (std::size_t i = 0; i < 14; i += 2)

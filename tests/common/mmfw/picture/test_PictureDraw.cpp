@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PictureTestSupport.h"
+#include "mmfw/MMDrawingSurfaceBlitRequest.h"
 #include "mmfw/MMPictureDrawing.h"
 
 using namespace picture_test;
@@ -78,7 +79,7 @@ class PictureDraw : public ::testing::TestWithParam<DrawCase> {};
 
 // Draws p with the placement and compares every surface pixel with the
 // model; returns the number of pixels the model says changed.
-int32_t DrawAndCompare(const PictureSpec& p, const std::vector<uint32_t>* palette, const Placement& placement,
+int32_t DrawAndCompare(const TestPicture& p, const std::vector<uint32_t>* palette, const Placement& placement,
                        const UUBoxBase& surfaceBox = kSurfaceBox)
 {
     SinglePicture single(p);
@@ -114,7 +115,7 @@ int32_t DrawAndCompare(const PictureSpec& p, const std::vector<uint32_t>* palett
 TEST_P(PictureDraw, MatchesTheModel)
 {
     const DrawCase c = GetParam();
-    PictureSpec p = MakePicture(8, 6, c.kind.indexed, c.kind.mode);
+    TestPicture p = MakePicture(8, 6, c.kind.indexed, c.kind.mode);
     p.encoded = c.kind.encoded;
     const std::vector<uint32_t> palette = TestPalette(&HalfClear);
     if (p.indexed) {
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Goldens, PictureDraw, ::testing::ValuesIn(AllCases()),
 
 TEST(PictureDrawing, ClippedLeftAndTopStartsAtTheMatchingSourcePixel)
 {
-    PictureSpec p = MakePicture(8, 6, false, 0);
+    TestPicture p = MakePicture(8, 6, false, 0);
     SinglePicture single(p);
     const MMResourceReference& reference = single.reference;
     auto surface = MakeSurface(kSurfaceBox, kFill);
@@ -142,7 +143,7 @@ TEST(PictureDrawing, ClippedLeftAndTopStartsAtTheMatchingSourcePixel)
 
 TEST(PictureDrawing, MirroredEncodedPictureShowsItsFirstColumnLast)
 {
-    PictureSpec p = MakePicture(8, 6, false, 0);
+    TestPicture p = MakePicture(8, 6, false, 0);
     p.encodeEveryPixel = true;
     p.encoded = true;
     SinglePicture single(p);
@@ -174,7 +175,7 @@ TEST(PictureDrawing, FullyOutsideDrawsNothingAndLeavesTheLockCountAsItWas)
 TEST(PictureDrawing, ScaledRowsWiderThanTheScratchRowAreDrawn)
 {
     // 700 32-bit pixels are 2800 bytes, more than the 2560-byte row.
-    PictureSpec p = MakePicture(700, 3, false, 1);
+    TestPicture p = MakePicture(700, 3, false, 1);
     p.encoded = true;
     const Placement half{"half_wide", {0, 0, 700, 3}, {0, 0, 350, 3}, MMSurface::kNoClip};
     EXPECT_GT(DrawAndCompare(p, nullptr, half, {0, 0, 360, 4}), 0);
@@ -184,7 +185,7 @@ TEST(PictureDrawing, ScaledRowsWiderThanTheScratchRowAreDrawn)
 
 TEST(PictureDrawing, EightBitPictureWithoutPaletteUsesTheSurfacePalette)
 {
-    PictureSpec p = MakePicture(4, 4, true, 0);
+    TestPicture p = MakePicture(4, 4, true, 0);
     SinglePicture single(p);
     const MMResourceReference& reference = single.reference;
     const std::vector<uint32_t> colours = TestPalette();
@@ -199,7 +200,7 @@ TEST(PictureDrawing, EightBitPictureWithoutPaletteUsesTheSurfacePalette)
 
 TEST(PictureDrawing, EightBitSurfaceTakesTheIndexesAsTheyAre)
 {
-    PictureSpec p = MakePicture(4, 4, true, 1);
+    TestPicture p = MakePicture(4, 4, true, 1);
     p.paletteKind = 1;
     p.ownPalette = TestPalette();
     SinglePicture single(p);
@@ -213,4 +214,28 @@ TEST(PictureDrawing, EightBitSurfaceTakesTheIndexesAsTheyAre)
         EXPECT_EQ(*surface->GetPixels()->PixelAt(1 + i % 4, 1 + i / 4), expected) << i;
     }
     UUOwned<MMDrawingSurface>::DestroyObject(surface);
+}
+
+TEST(PictureDrawing, ARequestDrawsTheSameEachTimeItRuns)
+{
+    TestPicture p = MakePicture(8, 6, false, 0);
+    SinglePicture single(p);
+    UUBitmap bitmap;
+    ASSERT_TRUE(MMLockPictureBitmap(single.reference, bitmap, nullptr));
+    auto surface = MakeSurface(kSurfaceBox, kFill);
+    MMDrawingSurfaceBlitRequest request;
+    ASSERT_TRUE(request.PrepareWhole(bitmap, *surface, {-2, -1, 14, 11}));
+    EXPECT_EQ(request.stepX, 0x8000);
+    EXPECT_EQ(request.GetClippedBox(), UUBoxBase(0, 0, 14, 11));
+    ASSERT_TRUE(request.Execute());
+    const uint32_t first = SurfacePixel(*surface, 0, 0);
+    ASSERT_TRUE(request.Execute());
+    EXPECT_EQ(SurfacePixel(*surface, 0, 0), first);
+    // Destination pixel (0, 0) is pixel (2, 1) of the doubled box: source (1, 0).
+    EXPECT_EQ(first, p.pixels[1]);
+    MMUnlockPicture(single.reference);
+    // A box outside the surface is not prepared and draws nothing.
+    MMDrawingSurfaceBlitRequest outside;
+    EXPECT_FALSE(outside.PrepareWhole(bitmap, *surface, {40, 0, 48, 6}));
+    EXPECT_FALSE(outside.Execute());
 }

@@ -43,7 +43,7 @@ std::vector<Combination> AllCombinations()
 class PictureRoundTrip : public ::testing::TestWithParam<Combination> {};
 
 // Reads a picture's pixel (x, y) back through the lock its kind offers.
-bool ReadBack(MMPictureLoader& loader, int32_t index, const PictureSpec& p, int32_t x, int32_t y, uint32_t& value,
+bool ReadBack(MMPictureLoader& loader, int32_t index, const TestPicture& p, int32_t x, int32_t y, uint32_t& value,
               bool& drawn)
 {
     drawn = true;
@@ -75,7 +75,7 @@ TEST_P(PictureRoundTrip, TablesPalettesAndPixelsSurvive)
     writer.AddSharedPalette(TestPalette([](uint32_t i) { return i ^ 0x55u; }));
     const std::vector<uint32_t> shared = TestPalette([](uint32_t i) { return 255 - i; });
     writer.AddSharedPalette(shared);
-    PictureSpec p = MakePicture(7, 5, c.indexed, c.mode);
+    TestPicture p = MakePicture(7, 5, c.indexed, c.mode);
     p.encoded = c.encoded;
     p.packed = c.packed;
     p.paletteKind = c.paletteKind;
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFlagCombination, PictureRoundTrip, ::testing::Valu
 TEST(PictureFile, ToolBytesAreReadOnlyWhenNamesAreWanted)
 {
     PictureFileWriter writer;
-    PictureSpec p = MakePicture(2, 2, true, 0);
+    TestPicture p = MakePicture(2, 2, true, 0);
     p.toolByte = 0x5A;
     writer.AddPicture(p);
     p.toolByte = 0xA5;
@@ -180,7 +180,7 @@ TEST(PictureFile, BigEndianPlainPicturesAreSwappedOnceAndEightBitOnesNotAtAll)
 {
     for (bool indexed : {false, true}) {
         PictureFileWriter writer(true);
-        PictureSpec p = MakePicture(3, 2, indexed, 0);
+        TestPicture p = MakePicture(3, 2, indexed, 0);
         writer.AddPicture(p);
         LoaderHolder loader(writer.Build());
         ASSERT_NE(loader.loader, nullptr);
@@ -236,7 +236,7 @@ TEST(PictureFile, LoadAllReferencedUnpacksThroughOneScratchAndLoadsOnlyReference
 {
     PictureFileWriter writer(false, 12);
     for (int32_t i = 0; i < 3; ++i) {
-        PictureSpec p = MakePicture(static_cast<int16_t>(20 + i), 10, i != 1, 1);
+        TestPicture p = MakePicture(static_cast<int16_t>(20 + i), 10, i != 1, 1);
         p.packed = true;
         writer.AddPicture(p);
     }
@@ -263,7 +263,7 @@ TEST(PictureFile, LoadAllReferencedUnpacksThroughOneScratchAndLoadsOnlyReference
 TEST(PictureFile, PurgedPictureIsReadAgainWhenLocked)
 {
     PictureFileWriter writer;
-    PictureSpec p = MakePicture(6, 6, false, 0);
+    TestPicture p = MakePicture(6, 6, false, 0);
     p.packed = true;
     writer.AddPicture(p);
     LoaderHolder loader(writer.Build());
@@ -284,7 +284,7 @@ TEST(PictureFile, LockOfTheWrongKindFails)
 {
     PictureFileWriter writer;
     writer.AddPicture(MakePicture(2, 2, true, 1));
-    PictureSpec e = MakePicture(2, 2, true, 1);
+    TestPicture e = MakePicture(2, 2, true, 1);
     e.encoded = true;
     writer.AddPicture(e);
     LoaderHolder loader(writer.Build());

@@ -303,3 +303,18 @@ TEST(ControlSurface, PresentsIntoTheBackendFrameBuffer)
     OSReadFrameBuffer(last.data());
     EXPECT_EQ(last, after);
 }
+
+TEST(ControlSurface, FillsGoStraightToTheFrameBufferInsideTheClip)
+{
+    OSSurfaceMemoryTarget frame(16, 12);
+    MMControlSurface control(&frame, UUBoxBase(0, 0, 16, 12));
+    control.SetClip(UUBoxBase(2, 2, 6, 6));
+    control.FillBox(UUBoxBase(0, 0, 4, 4), MMColor::FromRGB(0x40, 0x50, 0x60));
+    EXPECT_EQ(frame.GetLastUpdate(), (OSSurfaceBox{2, 2, 4, 4}));
+    EXPECT_EQ(frame.GetPixel(3, 3), 0x00405060u);
+    EXPECT_EQ(frame.GetPixel(1, 1), 0u);
+    EXPECT_EQ(frame.GetPixel(4, 3), 0u);
+    UUBitmap bitmap;
+    EXPECT_FALSE(control.GetBitmap(bitmap));
+    EXPECT_FALSE(control.GetClippedBitmap(bitmap));
+}

@@ -47,13 +47,13 @@ protected:
 std::vector<uint8_t> ThresholdFile()
 {
     PictureFileWriter writer(false, 2);
-    PictureSpec p;
+    TestPicture p;
     p.width = 4;
     p.height = 2;
     p.mode = 2;
     p.pixels = {126u << 24, 127u << 24, 128u << 24, 0xFFu << 24, 0, 0, 0, 0x01000010u};
     writer.AddPicture(p);
-    PictureSpec opaque = MakePicture(3, 3, false, 0);
+    TestPicture opaque = MakePicture(3, 3, false, 0);
     writer.AddPicture(opaque);
     return writer.Build();
 }
@@ -183,7 +183,7 @@ TEST_F(VisualTest, DrawsOnlyInsideTheDirtyRectanglesAndRestoresTheClip)
 TEST_F(VisualTest, PictureVisualDrawsItsPictureMirrored)
 {
     PictureFileWriter writer(false, 2);
-    PictureSpec p = MakePicture(4, 3, false, 0);
+    TestPicture p = MakePicture(4, 3, false, 0);
     writer.AddPicture(p);
     LoaderHolder loader(writer.Build());
     MM2DPictureVisual visual({10, 10}, Picture(0), 0);
