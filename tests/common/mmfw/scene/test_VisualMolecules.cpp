@@ -31,7 +31,7 @@ std::vector<uint8_t> ButtonFile()
 {
     PictureFileWriter writer(false, 2);
     for (uint32_t colour : {0x00112233u, 0x00445566u}) {
-        PictureSpec p;
+        TestPicture p;
         p.width = 10;
         p.height = 10;
         p.pixels.assign(100, colour);
