@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/OSClock.h"
+#include "platform/OSCursor.h"
 #include "platform/OSInput.h"
 #include "platform/OSPictureMapping.h"
 #include "platform/OSWindow.h"
@@ -192,7 +193,9 @@ TEST_F(WindowLayer, ChildGeometryAndThreadWindows)
     OSPoint p{115, 65};
     OSScreenToClient(grandchild, &p);
     EXPECT_EQ(p, (OSPoint{5, 5}));
-    EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), grandchild);
+    // Direct children only; the deepest window is OSWindowFromPoint's.
+    EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), child);
+    EXPECT_EQ(OSWindowFromPoint(OSPoint{115, 65}), grandchild);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{150, 100}), child);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{5, 5}), frame);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{700, 5}), nullptr);
@@ -202,9 +205,13 @@ TEST_F(WindowLayer, ChildGeometryAndThreadWindows)
     EXPECT_EQ(all[0], child);
     EXPECT_EQ(all[1], grandchild);
     EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId(), nullptr, 0), 1);
+    OSEnableWindow(child, false);
+    EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), frame);
+    OSEnableWindow(child, true);
     OSShowWindow(child, false);
     EXPECT_FALSE(OSIsWindowVisible(grandchild));
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), frame);
+    EXPECT_EQ(OSWindowFromPoint(OSPoint{115, 65}), frame);
     // Destroying the frame destroys the children of its own thread.
     OSDestroyWindow(frame);
     EXPECT_FALSE(OSIsWindow(child));
@@ -279,6 +286,34 @@ TEST_F(WindowLayer, MouseLeaveComesOnceWhenThePointerLeaves)
     OSTrackMouseLeave(child);
     harness.PumpMessages();
     EXPECT_EQ(SeenFor(child, OSM_MOUSELEAVE).size(), 2u);
+}
+
+TEST_F(WindowLayer, TheWindowUnderThePointerSetsItsClassCursor)
+{
+    std::vector<uint32_t> pixels(8 * 8, 0xFFFFFFFFu);
+    OSCursor* hand = OSCreateCursor(pixels.data(), 8, 8, 0, 0);
+    ASSERT_NE(hand, nullptr);
+    OSWindowClassInfo info;
+    info.name = "TestCursorClass";
+    info.windowProc = &RecordingProc;
+    info.cursor = hand;
+    OSRegisterWindowClass(info);
+    OSWindowHandle child =
+        OSCreateWindow("TestCursorClass", OS_WS_CHILD | OS_WS_VISIBLE, 0, OSRect{100, 100, 200, 200}, frame, nullptr);
+    OSInputMouseMove(150, 150, 0);
+    harness.PumpMessages();
+    ASSERT_EQ(SeenFor(child, OSM_SETCURSOR).size(), 1u);
+    EXPECT_EQ(OSGetCursor(), hand);
+    // Under capture the capturing window keeps the cursor it has.
+    OSSetCapture(child);
+    OSInputMouseMove(10, 10, 0);
+    harness.PumpMessages();
+    EXPECT_EQ(SeenFor(child, OSM_SETCURSOR).size(), 1u);
+    OSReleaseCapture();
+    OSDestroyWindow(child);
+    OSUnregisterWindowClass("TestCursorClass");
+    OSDestroyCursor(hand);
+    EXPECT_EQ(OSGetCursor(), OSGetArrowCursor());
 }
 
 TEST_F(WindowLayer, DoubleClicksOnlyForClassesThatAskForThem)
@@ -388,6 +423,12 @@ TEST_F(WindowLayer, TimersComeWhenDueOnTheManualClock)
 
 TEST_F(WindowLayer, PaintComesAfterPostedMessagesUntilValidated)
 {
+    // Shown at creation, the frame is invalid as a whole.
+    OSRect all;
+    ASSERT_TRUE(OSGetUpdateRect(frame, &all));
+    EXPECT_EQ(all, (OSRect{0, 0, 640, 480}));
+    OSBeginPaint(frame, nullptr);
+    EXPECT_FALSE(OSGetUpdateRect(frame, nullptr));
     OSRect first{10, 10, 20, 20};
     OSInvalidateRect(frame, &first, false);
     OSRect extra{30, 5, 40, 15};
