@@ -1198,14 +1198,28 @@ bool OSSendNotifyMessage(OSWindowHandle window, uint32_t message, uint64_t wpara
 
 // The loop side ------------------------------------------------------------------------------
 
+namespace {
+thread_local uint32_t tMessageTime = 0;
+thread_local OSPoint tMessagePos;
+} // namespace
+
 bool OSPeekWindowMessage(OSMessage& message, bool remove)
 {
     if (OSGetCurrentThreadId() == OSGetMainThreadId())
         OSServiceMainThread();
-    if (OSPeekMessage(message, remove ? OSPeekMode::Remove : OSPeekMode::Keep))
-        return true;
-    return SyntheticMessage(message, remove);
+    if (!OSPeekMessage(message, remove ? OSPeekMode::Remove : OSPeekMode::Keep) &&
+        !SyntheticMessage(message, remove))
+        return false;
+    if (remove) {
+        tMessageTime = message.time;
+        tMessagePos = message.point;
+    }
+    return true;
 }
+
+uint32_t OSGetWindowMessageTime() { return tMessageTime; }
+
+OSPoint OSGetWindowMessagePos() { return tMessagePos; }
 
 bool OSGetWindowMessage(OSMessage& message)
 {

@@ -179,6 +179,11 @@ bool OSGetWindowMessage(OSMessage& message);
 // Waits until a message is there or timeout milliseconds have passed
 // (negative: without limit). True when a message is there.
 bool OSWaitWindowMessage(int32_t timeout);
+// The time and pointer of the last message the calling thread took with
+// OSPeekWindowMessage or OSGetWindowMessage, timers and paint included (the
+// queue's own OSGetMessageTime knows only the messages of the queue).
+uint32_t OSGetWindowMessageTime();
+OSPoint OSGetWindowMessagePos();
 // Calls the procedure of the message's window; messages without a window
 // are not dispatched. Returns the procedure's result.
 int64_t OSDispatchMessage(const OSMessage& message);

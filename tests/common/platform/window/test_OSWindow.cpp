@@ -400,6 +400,7 @@ TEST_F(WindowLayer, TimersComeWhenDueOnTheManualClock)
     clock.Advance(1);
     harness.PumpMessages();
     ASSERT_EQ(SeenFor(frame, OSM_TIMER).size(), 1u);
+    EXPECT_EQ(OSGetWindowMessageTime(), 10100u);
     EXPECT_EQ(SeenFor(frame, OSM_TIMER)[0].wparam, 7u);
     harness.PumpMessages();
     EXPECT_EQ(SeenFor(frame, OSM_TIMER).size(), 1u);
