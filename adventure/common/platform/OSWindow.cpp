@@ -15,6 +15,7 @@
 
 #include "platform/OSBackend.h"
 #include "platform/OSClock.h"
+#include "platform/OSCursor.h"
 #include "platform/OSInput.h"
 #include "platform/OSWindowInternal.h"
 
@@ -522,6 +523,28 @@ int64_t OSDefWindowProc(OSWindowHandle window, uint32_t message, uint64_t /*wpar
         return 0;
     case OSM_ERASEBKGND:
         return 1;
+    case OSM_PAINT:
+        // Unpainted, it is validated all the same, or it would come again.
+        OSBeginPaint(window, nullptr);
+        OSEndPaint(window);
+        return 0;
+    case OSM_SETCURSOR: {
+        // Over the client area: the class cursor, when the class has one.
+        OSCursor* cursor = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(gLock);
+            Record* r = Find(window);
+            if (r != nullptr) {
+                auto it = Classes().find(r->className);
+                if (it != Classes().end())
+                    cursor = it->second.info.cursor;
+            }
+        }
+        if (cursor == nullptr)
+            return 0;
+        OSSetCursor(cursor);
+        return 1;
+    }
     default:
         return 0;
     }
@@ -787,6 +810,14 @@ bool OSShowWindow(OSWindowHandle window, bool show)
         activate = show && topLevel && Find(gActive) == nullptr;
     }
     OSSendMessage(window, OSM_SHOWWINDOW, show ? 1 : 0, 0);
+    if (show) {
+        OSInvalidateRect(window, nullptr, true);
+        OSWindowHandle descendants[64];
+        int32_t n = OSGetDescendantWindows(window, descendants, 64);
+        for (int32_t i = 0; i < n && i < 64; ++i)
+            if (OSIsWindowVisible(descendants[i]))
+                OSInvalidateRect(descendants[i], nullptr, true);
+    }
     if (topLevel)
         RefreshFrame();
     if (activate)
@@ -914,7 +945,13 @@ OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint
     if (r == nullptr || clientPoint.x < 0 || clientPoint.y < 0 || clientPoint.x >= r->rect.Width() ||
         clientPoint.y >= r->rect.Height())
         return nullptr;
-    return HandleOf(DeepestAt(r, clientPoint)->id);
+    for (auto it = r->children.rbegin(); it != r->children.rend(); ++it) {
+        Record* c = Find(*it);
+        if (c != nullptr && (c->style & OS_WS_VISIBLE) != 0 && (c->style & OS_WS_DISABLED) == 0 &&
+            c->rect.Contains(clientPoint.x, clientPoint.y))
+            return HandleOf(c->id);
+    }
+    return parent;
 }
 
 OSWindowHandle OSWindowFromPoint(OSPoint screenPoint)
@@ -1161,14 +1198,28 @@ bool OSSendNotifyMessage(OSWindowHandle window, uint32_t message, uint64_t wpara
 
 // The loop side ------------------------------------------------------------------------------
 
+namespace {
+thread_local uint32_t tMessageTime = 0;
+thread_local OSPoint tMessagePos;
+} // namespace
+
 bool OSPeekWindowMessage(OSMessage& message, bool remove)
 {
     if (OSGetCurrentThreadId() == OSGetMainThreadId())
         OSServiceMainThread();
-    if (OSPeekMessage(message, remove ? OSPeekMode::Remove : OSPeekMode::Keep))
-        return true;
-    return SyntheticMessage(message, remove);
+    if (!OSPeekMessage(message, remove ? OSPeekMode::Remove : OSPeekMode::Keep) &&
+        !SyntheticMessage(message, remove))
+        return false;
+    if (remove) {
+        tMessageTime = message.time;
+        tMessagePos = message.point;
+    }
+    return true;
 }
+
+uint32_t OSGetWindowMessageTime() { return tMessageTime; }
+
+OSPoint OSGetWindowMessagePos() { return tMessagePos; }
 
 bool OSGetWindowMessage(OSMessage& message)
 {
@@ -1297,6 +1348,18 @@ OSWindowHandle KeyTarget()
 
 uint32_t Stamp(uint32_t time) { return time != 0 ? time : OSClockNow(); }
 
+// The window under the pointer chooses the cursor before each mouse message
+// (not while another window has the capture): OSM_SETCURSOR with the window
+// in wparam, the client hit code 1 and the mouse message in lparam. It is
+// posted, so that input never waits for a busy thread.
+void PostSetCursor(const Routed& r, uint32_t mouseMessage, uint32_t time, OSPoint point)
+{
+    if (OSGetCapture() != nullptr)
+        return;
+    PostTo(r.window, OSM_SETCURSOR, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r.window)),
+           static_cast<int64_t>(1 | (mouseMessage << 16)), time, point);
+}
+
 } // namespace
 
 void OSInputMouseMove(int32_t x, int32_t y, uint32_t time)
@@ -1304,8 +1367,10 @@ void OSInputMouseMove(int32_t x, int32_t y, uint32_t time)
     const Routed r = RouteMouse(x, y);
     if (r.left != nullptr)
         PostTo(r.left, OSM_MOUSELEAVE, 0, 0, Stamp(time), {x, y});
-    if (r.window != nullptr)
-        PostTo(r.window, OSM_MOUSEMOVE, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
+    if (r.window == nullptr)
+        return;
+    PostSetCursor(r, OSM_MOUSEMOVE, Stamp(time), {x, y});
+    PostTo(r.window, OSM_MOUSEMOVE, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
 }
 
 void OSInputMouseButton(OSMouseButton button, bool down, int32_t clicks, int32_t x, int32_t y, uint32_t time)
@@ -1330,6 +1395,7 @@ void OSInputMouseButton(OSMouseButton button, bool down, int32_t clicks, int32_t
     uint32_t message = kDown[index] + (down ? 0 : 1);
     if (down && clicks >= 2 && r.doubleClicks)
         message = kDown[index] + 2;
+    PostSetCursor(r, message, Stamp(time), {x, y});
     PostTo(r.window, message, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
 }
 

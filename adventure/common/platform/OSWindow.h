@@ -105,7 +105,8 @@ bool OSClientToScreen(OSWindowHandle window, OSPoint* point);
 bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
 
 // Visibility and enabled state. OSShowWindow returns whether the window was
-// visible before; OSIsWindowVisible is true when it and all its parents are.
+// visible before; a window that becomes visible is invalid as a whole, so it
+// gets OSM_PAINT. OSIsWindowVisible is true when it and all its parents are.
 bool OSShowWindow(OSWindowHandle window, bool show);
 bool OSIsWindowVisible(OSWindowHandle window);
 bool OSEnableWindow(OSWindowHandle window, bool enable);
@@ -121,8 +122,9 @@ int32_t OSGetChildWindows(OSWindowHandle parent, OSWindowHandle* children, int32
 int32_t OSGetDescendantWindows(OSWindowHandle parent, OSWindowHandle* windows, int32_t capacity);
 // The top-level windows owned by a thread, in creation order.
 int32_t OSGetThreadWindows(uint32_t threadId, OSWindowHandle* windows, int32_t capacity);
-// The deepest visible child under a point of the parent's client area (the
-// parent itself when no child is there, null when the point is outside).
+// The direct child under a point of the parent's client area, skipping
+// hidden and disabled children (the parent itself when no child is there,
+// null when the point is outside the parent).
 OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint);
 // The window under a point of the screen, or null.
 OSWindowHandle OSWindowFromPoint(OSPoint screenPoint);
@@ -177,6 +179,11 @@ bool OSGetWindowMessage(OSMessage& message);
 // Waits until a message is there or timeout milliseconds have passed
 // (negative: without limit). True when a message is there.
 bool OSWaitWindowMessage(int32_t timeout);
+// The time and pointer of the last message the calling thread took with
+// OSPeekWindowMessage or OSGetWindowMessage, timers and paint included (the
+// queue's own OSGetMessageTime knows only the messages of the queue).
+uint32_t OSGetWindowMessageTime();
+OSPoint OSGetWindowMessagePos();
 // Calls the procedure of the message's window; messages without a window
 // are not dispatched. Returns the procedure's result.
 int64_t OSDispatchMessage(const OSMessage& message);

@@ -125,6 +125,7 @@ constexpr uint32_t OS_VK_RIGHT = 0x27;
 constexpr uint32_t OS_VK_DOWN = 0x28;
 constexpr uint32_t OS_VK_INSERT = 0x2D;
 constexpr uint32_t OS_VK_DELETE = 0x2E;
+constexpr uint32_t OS_VK_HELP = 0x2F;
 constexpr uint32_t OS_VK_NUMPAD0 = 0x60;
 constexpr uint32_t OS_VK_MULTIPLY = 0x6A;
 constexpr uint32_t OS_VK_ADD = 0x6B;

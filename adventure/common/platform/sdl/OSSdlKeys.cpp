@@ -39,6 +39,7 @@ uint32_t OSSdlKeyToVirtualKey(int32_t sdlKey)
     case SDLK_DOWN: return OS_VK_DOWN;
     case SDLK_INSERT: return OS_VK_INSERT;
     case SDLK_DELETE: return OS_VK_DELETE;
+    case SDLK_HELP: return OS_VK_HELP;
     case SDLK_KP_0: return OS_VK_NUMPAD0;
     case SDLK_KP_MULTIPLY: return OS_VK_MULTIPLY;
     case SDLK_KP_PLUS: return OS_VK_ADD;

@@ -45,7 +45,18 @@ class TestWindow : public AFWindow {
 public:
     explicit TestWindow(const AFWindowDescriptor& d) : AFWindow(d) {}
     bool CanClose() override { return allowClose; }
+    bool OnCommand(int32_t id) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+    void GetClientSizeLimits(AFClientSizeLimits* limits) override
+    {
+        limits->minimum = UUDeltaBase(320, 240);
+        limits->maximum = UUDeltaBase(1280, 960);
+    }
     bool allowClose = false;
+    std::vector<int32_t> commands;
 };
 
 AFWindowDescriptor Descriptor()
@@ -160,6 +171,27 @@ TEST_F(WindowObjects, PaletteChangedByTheWindowItselfIsNotHandled)
     EXPECT_EQ(control->paletteChanged, 1);
     EXPECT_TRUE(window->HandleMessage(window->GetWindow(), OSM_QUERYNEWPALETTE, 0, 0, &result));
     EXPECT_EQ(control->paletteChanged, 2);
+}
+
+TEST_F(WindowObjects, CommandsFromMenusAndAcceleratorsReachOnCommand)
+{
+    OSSendMessage(window->GetWindow(), OSM_COMMAND, 17, 0);               // menu
+    OSSendMessage(window->GetWindow(), OSM_COMMAND, (1u << 16) | 18, 0);  // accelerator
+    int64_t result = 0;
+    EXPECT_FALSE(window->HandleMessage(window->GetWindow(), OSM_COMMAND, (5u << 16) | 19, 0, &result));
+    EXPECT_EQ(window->commands, (std::vector<int32_t>{17, 18}));
+}
+
+TEST_F(WindowObjects, SizeLimitsClampTheMinMaxInfo)
+{
+    AFMinMaxInfo info;
+    info.maxSize = {5000, 5000};
+    info.maxTrackSize = {4000, 100};
+    info.minTrackSize = {0, 300};
+    OSSendMessage(window->GetWindow(), OSM_GETMINMAXINFO, 0, reinterpret_cast<int64_t>(&info));
+    EXPECT_EQ(info.maxSize, (OSPoint{1280, 960}));
+    EXPECT_EQ(info.maxTrackSize, (OSPoint{1280, 100}));
+    EXPECT_EQ(info.minTrackSize, (OSPoint{320, 300}));
 }
 
 TEST_F(WindowObjects, ClosingAWindowThatRefusesKeepsIt)

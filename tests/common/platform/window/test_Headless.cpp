@@ -131,6 +131,11 @@ TEST(HeadlessSmoke, OpensDrawsAndCloses)
     OSInputMouseButton(OSMouseButton::Left, true, 1, 100, 200, 1234);
     OSInputMouseButton(OSMouseButton::Left, false, 1, 100, 200, 1240);
     OSMessage m;
+    // The window under the pointer first chooses the cursor.
+    ASSERT_TRUE(OSPeekWindowMessage(m, true));
+    EXPECT_EQ(m.id, OSM_SETCURSOR);
+    EXPECT_EQ(m.lparam, 1 | (int64_t{OSM_LBUTTONDOWN} << 16));
+    OSDispatchMessage(m);
     ASSERT_TRUE(OSPeekWindowMessage(m, true));
     EXPECT_EQ(m.id, OSM_LBUTTONDOWN);
     EXPECT_EQ(m.time, 1234u);

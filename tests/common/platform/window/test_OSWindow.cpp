@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/OSClock.h"
+#include "platform/OSCursor.h"
 #include "platform/OSInput.h"
 #include "platform/OSPictureMapping.h"
 #include "platform/OSWindow.h"
+#include "platform/sdl/OSSdlKeys.h"
 #include "support/headless/HeadlessHarness.h"
 
 namespace {
@@ -192,7 +194,9 @@ TEST_F(WindowLayer, ChildGeometryAndThreadWindows)
     OSPoint p{115, 65};
     OSScreenToClient(grandchild, &p);
     EXPECT_EQ(p, (OSPoint{5, 5}));
-    EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), grandchild);
+    // Direct children only; the deepest window is OSWindowFromPoint's.
+    EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), child);
+    EXPECT_EQ(OSWindowFromPoint(OSPoint{115, 65}), grandchild);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{150, 100}), child);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{5, 5}), frame);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{700, 5}), nullptr);
@@ -202,9 +206,13 @@ TEST_F(WindowLayer, ChildGeometryAndThreadWindows)
     EXPECT_EQ(all[0], child);
     EXPECT_EQ(all[1], grandchild);
     EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId(), nullptr, 0), 1);
+    OSEnableWindow(child, false);
+    EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), frame);
+    OSEnableWindow(child, true);
     OSShowWindow(child, false);
     EXPECT_FALSE(OSIsWindowVisible(grandchild));
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), frame);
+    EXPECT_EQ(OSWindowFromPoint(OSPoint{115, 65}), frame);
     // Destroying the frame destroys the children of its own thread.
     OSDestroyWindow(frame);
     EXPECT_FALSE(OSIsWindow(child));
@@ -279,6 +287,34 @@ TEST_F(WindowLayer, MouseLeaveComesOnceWhenThePointerLeaves)
     OSTrackMouseLeave(child);
     harness.PumpMessages();
     EXPECT_EQ(SeenFor(child, OSM_MOUSELEAVE).size(), 2u);
+}
+
+TEST_F(WindowLayer, TheWindowUnderThePointerSetsItsClassCursor)
+{
+    std::vector<uint32_t> pixels(8 * 8, 0xFFFFFFFFu);
+    OSCursor* hand = OSCreateCursor(pixels.data(), 8, 8, 0, 0);
+    ASSERT_NE(hand, nullptr);
+    OSWindowClassInfo info;
+    info.name = "TestCursorClass";
+    info.windowProc = &RecordingProc;
+    info.cursor = hand;
+    OSRegisterWindowClass(info);
+    OSWindowHandle child =
+        OSCreateWindow("TestCursorClass", OS_WS_CHILD | OS_WS_VISIBLE, 0, OSRect{100, 100, 200, 200}, frame, nullptr);
+    OSInputMouseMove(150, 150, 0);
+    harness.PumpMessages();
+    ASSERT_EQ(SeenFor(child, OSM_SETCURSOR).size(), 1u);
+    EXPECT_EQ(OSGetCursor(), hand);
+    // Under capture the capturing window keeps the cursor it has.
+    OSSetCapture(child);
+    OSInputMouseMove(10, 10, 0);
+    harness.PumpMessages();
+    EXPECT_EQ(SeenFor(child, OSM_SETCURSOR).size(), 1u);
+    OSReleaseCapture();
+    OSDestroyWindow(child);
+    OSUnregisterWindowClass("TestCursorClass");
+    OSDestroyCursor(hand);
+    EXPECT_EQ(OSGetCursor(), OSGetArrowCursor());
 }
 
 TEST_F(WindowLayer, DoubleClicksOnlyForClassesThatAskForThem)
@@ -365,6 +401,7 @@ TEST_F(WindowLayer, TimersComeWhenDueOnTheManualClock)
     clock.Advance(1);
     harness.PumpMessages();
     ASSERT_EQ(SeenFor(frame, OSM_TIMER).size(), 1u);
+    EXPECT_EQ(OSGetWindowMessageTime(), 10100u);
     EXPECT_EQ(SeenFor(frame, OSM_TIMER)[0].wparam, 7u);
     harness.PumpMessages();
     EXPECT_EQ(SeenFor(frame, OSM_TIMER).size(), 1u);
@@ -388,6 +425,12 @@ TEST_F(WindowLayer, TimersComeWhenDueOnTheManualClock)
 
 TEST_F(WindowLayer, PaintComesAfterPostedMessagesUntilValidated)
 {
+    // Shown at creation, the frame is invalid as a whole.
+    OSRect all;
+    ASSERT_TRUE(OSGetUpdateRect(frame, &all));
+    EXPECT_EQ(all, (OSRect{0, 0, 640, 480}));
+    OSBeginPaint(frame, nullptr);
+    EXPECT_FALSE(OSGetUpdateRect(frame, nullptr));
     OSRect first{10, 10, 20, 20};
     OSInvalidateRect(frame, &first, false);
     OSRect extra{30, 5, 40, 15};
@@ -433,6 +476,27 @@ TEST(PictureMapping, WindowPixelsToThePictureWithLetterboxing)
     EXPECT_EQ(v.x, 240);
     EXPECT_EQ(v.width, 1440);
     EXPECT_EQ(v.height, 1080);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(SdlKeys, KeysOfTheKeyTableBecomeTheirVirtualKeys)
+{
+    // SDL's codes of printable keys and of a few control keys are their
+    // characters.
+    EXPECT_EQ(OSSdlKeyToVirtualKey('a'), static_cast<uint32_t>('A'));
+    EXPECT_EQ(OSSdlKeyToVirtualKey('z'), static_cast<uint32_t>('Z'));
+    EXPECT_EQ(OSSdlKeyToVirtualKey('7'), static_cast<uint32_t>('7'));
+    EXPECT_EQ(OSSdlKeyToVirtualKey('\r'), OS_VK_RETURN);
+    EXPECT_EQ(OSSdlKeyToVirtualKey('\t'), OS_VK_TAB);
+    EXPECT_EQ(OSSdlKeyToVirtualKey('\b'), OS_VK_BACK);
+    EXPECT_EQ(OSSdlKeyToVirtualKey(27), OS_VK_ESCAPE);
+    EXPECT_EQ(OSSdlKeyToVirtualKey(' '), OS_VK_SPACE);
+    EXPECT_EQ(OSSdlKeyToVirtualKey(127), OS_VK_DELETE);
+    EXPECT_EQ(OSSdlKeyToVirtualKey('['), 0u);
 }
 
 } // namespace
