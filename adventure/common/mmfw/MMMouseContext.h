@@ -3,6 +3,8 @@
 // path of views it was found through (innermost first) and the kind of hit.
 #include <cstdint>
 
+#include "foundation/uu/UUGeometry.h"
+
 class MMMouseInterpreter;
 class MMView;
 
@@ -34,6 +36,9 @@ public:
         return false;
     }
     void ClearViews() { viewCount_ = 0; }
+    // A stage point in the innermost view's coordinates: each view of the
+    // path converts it in turn, the outermost first.
+    UUPointBase StageToLocal(UUPointBase point) const;
 
     void SetInterpreter(MMMouseInterpreter* interpreter)
     {

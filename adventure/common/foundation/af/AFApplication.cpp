@@ -1,0 +1,153 @@
+#include "foundation/af/AFApplication.h"
+
+#include "foundation/af/AFCommandLine.h"
+#include "foundation/af/AFError.h"
+#include "foundation/af/AFPulseTask.h"
+#include "foundation/af/AFWindow.h"
+#include "foundation/uu/UUCopyString.h"
+#include "foundation/uu/UUOwned.h"
+#include "foundation/uu/UURecoverableCDFile.h"
+#include "platform/OSMessageBox.h"
+#include "platform/OSMessageQueue.h"
+#include "platform/OSThread.h"
+#include "platform/OSWindow.h"
+
+namespace {
+
+// Wakes the window thread when an error is recorded, so that its message
+// loop sees the record without waiting for input.
+void WakeWindowThread()
+{
+    AFApplication* application = AFTheApplication.load(std::memory_order_acquire);
+    if (application != nullptr)
+        OSPostThreadMessage(application->GetOwnerThreadId(), OSMessageNull);
+}
+
+// The message boxes of the foundation (the disc prompt) go to the layer,
+// owned by the active window.
+int32_t ShowMessageBox(const char* text, const char* caption, uint32_t flags)
+{
+    return OSMessageBox(OSGetActiveWindow(), text, caption, flags);
+}
+
+} // namespace
+
+AFApplication::AFApplication(ALAllocator* applicationAllocator) : allocator(applicationAllocator)
+{
+    AFTheApplication.store(this, std::memory_order_release);
+    ALApplicationAllocator.store(applicationAllocator);
+    activeWindow = nullptr;
+    pulseTaskManager = new (applicationAllocator, true) AFPulseTaskManager;
+    // The system's critical-error boxes do not exist here: a missing disc
+    // makes file calls fail by themselves.
+    ownerThreadId = OSGetCurrentThreadId();
+    AFErrorRecordedHook.store(&WakeWindowThread);
+    UUMessageBoxHook.store(&ShowMessageBox);
+}
+
+AFApplication::~AFApplication()
+{
+    AFErrorRecordedHook.store(nullptr);
+    delete pulseTaskManager;
+    pulseTaskManager = nullptr;
+    ALApplicationAllocator.store(nullptr);
+    AFTheApplication.store(nullptr, std::memory_order_release);
+}
+
+bool AFApplication::Run()
+{
+    for (;;) {
+        pulseTaskManager->Start();
+        bool ok = Initialize();
+        if (ok) {
+            if (!OpenCommandLine())
+                ok = OpenDefault();
+            if (ok)
+                MessageLoop();
+        }
+        DestroyAllWindows();
+        Terminate();
+        pulseTaskManager->Stop();
+        if (AFGetErrorCode() == AFE_NO_ERROR || !ReportError())
+            break;
+    }
+    return AFGetErrorCode() == AFE_NO_ERROR;
+}
+
+bool AFApplication::ReportError()
+{
+    char caption[256];
+    char text[AF_ERROR_TEXT_SIZE * 2 + 2];
+    AFFormatErrorReport(caption, static_cast<int32_t>(sizeof caption), text, static_cast<int32_t>(sizeof text));
+    OSMessageBox(nullptr, text, caption, OS_MB_OK);
+    return false;
+}
+
+void AFApplication::Quit() { OSPostThreadMessage(ownerThreadId, OSMessageQuit, 0); }
+
+AFWindow* AFApplication::FindAnyWindow()
+{
+    OSWindowHandle windows[64];
+    int32_t count = OSGetThreadWindows(ownerThreadId, windows, 64);
+    if (count > 64)
+        count = 64;
+    for (int32_t i = 0; i < count; ++i) {
+        AFWindow* window = AFWindow::FromWindow(windows[i]);
+        if (window != nullptr)
+            return window;
+    }
+    return nullptr;
+}
+
+void AFApplication::DestroyAllWindows()
+{
+    OSWindowHandle windows[64];
+    int32_t count = OSGetThreadWindows(ownerThreadId, windows, 64);
+    if (count > 64)
+        count = 64;
+    for (int32_t i = 0; i < count; ++i) {
+        // A window destroyed with an earlier one has no object any more.
+        AFWindow* window = OSIsWindow(windows[i]) ? AFWindow::FromWindow(windows[i]) : nullptr;
+        if (window != nullptr)
+            UUOwned<AFWindow>::DestroyObject(window);
+    }
+}
+
+void AFApplication::MessageLoop()
+{
+    for (;;) {
+        if (AFGetErrorCode() != AFE_NO_ERROR)
+            OSPostQuitMessage(0);
+        OSMessage message;
+        if (!OSPeekWindowMessage(message, true)) {
+            OSWaitWindowMessage(-1);
+            continue;
+        }
+        if (message.id == OSM_QUIT)
+            return;
+        // The layer has no accelerator tables, so there is nothing to
+        // translate for the active window.
+        OSTranslateMessage(message);
+        OSDispatchMessage(message);
+    }
+}
+
+bool AFApplication::OpenCommandLine()
+{
+    UUDirectory base;
+    UUGetCurrentDirectory(base);
+    char token[UUMaxPath];
+    const char* position = AFGetCommandLineToken(AFGetCommandLine(), token, UUMaxPath);
+    bool opened = false;
+    while (position != nullptr) {
+        position = AFGetCommandLineToken(position, token, UUMaxPath);
+        if (position == nullptr)
+            break;
+        UUDirectory folder;
+        char name[UUMaxPath];
+        name[0] = '\0';
+        if (UUResolvePath(token, base, folder, name) && OpenFile(folder, name))
+            opened = true;
+    }
+    return opened;
+}

@@ -1,0 +1,559 @@
+#include "foundation/af/AFWindow.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "foundation/af/AFApplication.h"
+#include "foundation/uu/UUDelete.h"
+#include "foundation/uu/UUOwned.h"
+#include "platform/OSCursor.h"
+
+OSCursor* (*AFLoadProgramCursor)(int32_t id) = nullptr;
+
+AFWindowClass AFDefaultWindowClass = {
+    0x28, 0, 0, 1, 425, 0, 0, 0, 13, 425, "AFDefaultWindowClass", &AFWindow::WindowProc,
+};
+
+namespace {
+
+// The name of the window property that holds a window's object. It stands
+// while at least one window holds a reference to it.
+const char kWindowAtomText[] = "Nivelo APFW";
+std::atomic<int32_t> gAtomReferences{0};
+std::atomic<const char*> AFWindowAtom{nullptr};
+
+void AddAtomReference()
+{
+    gAtomReferences.fetch_add(1);
+    AFWindowAtom.store(kWindowAtomText);
+}
+
+void ReleaseAtomReference()
+{
+    if (gAtomReferences.fetch_sub(1) == 1)
+        AFWindowAtom.store(nullptr);
+}
+
+AFApplication* Application() { return AFTheApplication.load(std::memory_order_acquire); }
+
+} // namespace
+
+bool AFWindowClass::Register() const
+{
+    if (className == nullptr)
+        return false;
+    OSWindowClassInfo existing;
+    if (OSGetWindowClassInfo(className, &existing))
+        return true;
+    OSWindowClassInfo info;
+    info.name = className;
+    info.windowProc = windowProc;
+    info.style = style;
+    info.cursor = nullptr;
+    if (cursorFromProgram != 0 && AFLoadProgramCursor != nullptr)
+        info.cursor = AFLoadProgramCursor(cursor);
+    if (info.cursor == nullptr)
+        info.cursor = OSGetArrowCursor();
+    return OSRegisterWindowClass(info);
+}
+
+// AFWindow ---------------------------------------------------------------
+
+AFWindow::AFWindow(const AFWindowDescriptor& descriptor)
+{
+    if (descriptor.windowClass == nullptr || !descriptor.windowClass->Register())
+        return;
+    // Windows of the layer have no frame: the frame box is the client box.
+    OSRect rect{descriptor.box.left, descriptor.box.top, descriptor.box.right, descriptor.box.bottom};
+    hwnd = OSCreateWindow(descriptor.windowClass->className, descriptor.style, descriptor.exStyle, rect, nullptr,
+                          this);
+    // No menus or accelerator tables exist on the layer; menu and
+    // accelerators stay null.
+}
+
+AFWindow::~AFWindow()
+{
+    AFApplication* application = Application();
+    if (application != nullptr && application->GetActiveWindow() == this)
+        application->SetActiveWindow(nullptr);
+    if (palette != nullptr)
+        ALDelete(palette);
+    palette = nullptr;
+
+    if (hwnd != nullptr) {
+        // Control objects of child windows that are to die with this window.
+        // A child of another thread is asked to destroy its object there.
+        OSWindowHandle children[256];
+        int32_t count = OSGetDescendantWindows(hwnd, children, 256);
+        if (count > 256)
+            count = 256;
+        const uint32_t self = OSGetCurrentThreadId();
+        // Deepest first, so that a control's own child controls go before it.
+        for (int32_t i = count - 1; i >= 0; --i) {
+            OSWindowHandle child = children[i];
+            if (!OSIsWindow(child))
+                continue;
+            if (OSGetWindowThreadId(child) != self) {
+                OSSendMessage(child, AFM_DESTROY_WITH_WINDOW, 0, 0);
+                continue;
+            }
+            AFControl* control = AFControl::FromWindow(child);
+            if (control != nullptr && control->DeletesWithWindow())
+                delete control;
+        }
+        const char* atom = AFWindowAtom.load();
+        if (atom != nullptr && OSRemoveWindowProperty(hwnd, atom) != nullptr)
+            ReleaseAtomReference();
+        OSDestroyWindow(hwnd);
+        hwnd = nullptr;
+    }
+}
+
+AFWindow* AFWindow::FromWindow(OSWindowHandle window)
+{
+    const char* atom = AFWindowAtom.load();
+    if (atom == nullptr)
+        return nullptr;
+    return static_cast<AFWindow*>(OSGetWindowProperty(window, atom));
+}
+
+int64_t AFWindow::WindowProc(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
+{
+    AFWindow* object = nullptr;
+    if (message == OSM_NCCREATE) {
+        const auto* create = reinterpret_cast<const OSCreateStruct*>(static_cast<intptr_t>(lparam));
+        object = create != nullptr ? static_cast<AFWindow*>(create->createParam) : nullptr;
+        if (object != nullptr) {
+            AddAtomReference();
+            object->hwnd = window;
+            OSSetWindowProperty(window, AFWindowAtom.load(), object);
+        }
+    } else {
+        object = FromWindow(window);
+    }
+    // The object may be gone once HandleMessage returns (a window that
+    // closes itself); only the local result is read after the call.
+    int64_t result = 0;
+    if (object != nullptr && object->HandleMessage(window, message, wparam, lparam, &result))
+        return result;
+    return OSDefWindowProc(window, message, wparam, lparam);
+}
+
+void AFWindow::SendToChildren(uint32_t message)
+{
+    if (hwnd == nullptr)
+        return;
+    OSWindowHandle children[256];
+    int32_t count = OSGetDescendantWindows(hwnd, children, 256);
+    if (count > 256)
+        count = 256;
+    for (int32_t i = 0; i < count; ++i)
+        OSSendMessage(children[i], message, 0, 0);
+}
+
+void AFWindow::OnApplicationActivate() { SendToChildren(AFM_APPLICATION_ACTIVATE); }
+void AFWindow::OnApplicationDeactivate() { SendToChildren(AFM_APPLICATION_DEACTIVATE); }
+
+void AFWindow::OnActivate()
+{
+    SendToChildren(AFM_WINDOW_ACTIVATE);
+    if (GetFocusedControl() == nullptr)
+        SetFocusedControl(savedFocusControl);
+}
+
+void AFWindow::OnDeactivate()
+{
+    AFControl* focused = GetFocusedControl();
+    if (focused != nullptr)
+        savedFocusControl = focused;
+    SendToChildren(AFM_WINDOW_DEACTIVATE);
+}
+
+void AFWindow::OnMoved() { SendToChildren(AFM_WINDOW_MOVED); }
+void AFWindow::OnPaletteChanged() { SendToChildren(AFM_PALETTE_CHANGED); }
+
+void AFWindow::GetClientSizeLimits(AFClientSizeLimits* limits)
+{
+    limits->minimum = UUDeltaBase(0, 0);
+    limits->maximum = UUDeltaBase(30000, 30000);
+}
+
+void AFWindow::ApplyVisible(bool visible) { OSShowWindow(hwnd, visible); }
+
+bool AFWindow::HandleMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam,
+                             int64_t* result)
+{
+    switch (message) {
+    case OSM_MOVE:
+        if (hwnd != nullptr)
+            OnMoved();
+        return true;
+    case OSM_SIZE:
+        if (wparam == OS_SIZE_RESTORED || wparam == OS_SIZE_MAXIMIZED) {
+            if (hwnd != nullptr)
+                OnMoved();
+            return true;
+        }
+        return false;
+    case OSM_ACTIVATE: {
+        const uint32_t state = static_cast<uint32_t>(wparam & 0xFFFF);
+        const bool minimized = ((wparam >> 16) & 0xFFFF) != 0;
+        if (state == OS_WA_ACTIVE || state == OS_WA_CLICKACTIVE) {
+            if (!minimized) {
+                AFApplication* application = Application();
+                if (application != nullptr)
+                    application->SetActiveWindow(this);
+                OnActivate();
+            }
+        } else {
+            OnDeactivate();
+        }
+        return true;
+    }
+    case OSM_CLOSE:
+        if (CanClose()) {
+            // This object is gone after the next line: nothing of it is
+            // touched again.
+            UUOwned<AFWindow>::DestroyObject(this);
+            AFApplication* application = Application();
+            if (application != nullptr && application->FindAnyWindow() == nullptr)
+                application->Quit();
+        }
+        return true;
+    case OSM_ACTIVATEAPP:
+        if (wparam != 0)
+            OnApplicationActivate();
+        else
+            OnApplicationDeactivate();
+        return true;
+    case OSM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<AFMinMaxInfo*>(static_cast<intptr_t>(lparam));
+        if (info == nullptr)
+            return true;
+        AFClientSizeLimits limits;
+        GetClientSizeLimits(&limits);
+        // The layer's windows have no frame, so nothing is added.
+        const OSPoint maximum{limits.maximum.dx, limits.maximum.dy};
+        const OSPoint minimum{limits.minimum.dx, limits.minimum.dy};
+        if (info->maxSize.x > maximum.x)
+            info->maxSize.x = maximum.x;
+        if (info->maxSize.y > maximum.y)
+            info->maxSize.y = maximum.y;
+        if (info->maxTrackSize.x > maximum.x)
+            info->maxTrackSize.x = maximum.x;
+        if (info->maxTrackSize.y > maximum.y)
+            info->maxTrackSize.y = maximum.y;
+        if (info->minTrackSize.x < minimum.x)
+            info->minTrackSize.x = minimum.x;
+        if (info->minTrackSize.y < minimum.y)
+            info->minTrackSize.y = minimum.y;
+        return true;
+    }
+    case OSM_NOTIFY: {
+        const auto* header = reinterpret_cast<const AFNotifyHeader*>(static_cast<intptr_t>(lparam));
+        *result = header != nullptr ? OSSendMessage(header->from, message, wparam, lparam) : 0;
+        return true;
+    }
+    case OSM_COMMAND: {
+        if (lparam != 0) {
+            OSSendNotifyMessage(reinterpret_cast<OSWindowHandle>(static_cast<intptr_t>(lparam)), message, wparam,
+                                lparam);
+            return true;
+        }
+        const uint32_t code = static_cast<uint32_t>((wparam >> 16) & 0xFFFF);
+        if (code == 0 || code == 1) {
+            OnCommand(static_cast<int32_t>(wparam & 0xFFFF));
+            return true;
+        }
+        return false;
+    }
+    case OSM_INITMENU:
+        OnInitMenu();
+        return true;
+    case OSM_HSCROLL:
+    case OSM_VSCROLL: {
+        auto from = reinterpret_cast<OSWindowHandle>(static_cast<intptr_t>(lparam));
+        if (from != nullptr && from != window) {
+            *result = OSSendMessage(from, message, wparam, lparam);
+            return true;
+        }
+        return false;
+    }
+    case OSM_QUERYNEWPALETTE:
+        RealizePalette();
+        *result = 1;
+        return true;
+    case OSM_PALETTECHANGED:
+        if (reinterpret_cast<OSWindowHandle>(wparam) == window)
+            return false;
+        RealizePalette();
+        *result = 1;
+        return true;
+    default:
+        break;
+    }
+    if (message >= OSM_CTLCOLORMSGBOX && message <= OSM_CTLCOLORSTATIC) {
+        *result = OSSendMessage(reinterpret_cast<OSWindowHandle>(static_cast<intptr_t>(lparam)), message, wparam,
+                                lparam);
+        return true;
+    }
+    return false;
+}
+
+// Realising a palette on the layer's true-colour display changes no system
+// entries, so the window is never invalidated for it. The controls are told
+// after the lock is released: they may run on another thread that is
+// waiting for the lock in SetPalette.
+bool AFWindow::RealizePalette()
+{
+    int32_t changed = 0;
+    {
+        ALCriticalSectionLock lock(paletteLock);
+        changed = 0;
+    }
+    if (changed != 0 && hwnd != nullptr)
+        OSInvalidateRect(hwnd, nullptr, true);
+    OnPaletteChanged();
+    return true;
+}
+
+void AFWindow::SetScreenRect(const UUBoxBase& box)
+{
+    if (hwnd == nullptr)
+        return;
+    OSRect current;
+    OSGetWindowRect(hwnd, &current);
+    uint32_t flags = OS_SWP_NOZORDER | OS_SWP_NOACTIVATE | OS_SWP_NOCOPYBITS;
+    if (current.Width() == box.Width() && current.Height() == box.Height())
+        flags |= OS_SWP_NOSIZE;
+    if (current.left == box.left && current.top == box.top)
+        flags |= OS_SWP_NOMOVE;
+    OSSetWindowPos(hwnd, box.left, box.top, box.Width(), box.Height(), flags);
+}
+
+UUBoxBase AFWindow::GetScreenRect() const
+{
+    OSRect r;
+    if (hwnd == nullptr || !OSGetWindowRect(hwnd, &r))
+        return UUBoxBase();
+    return UUBoxBase(r.left, r.top, r.right, r.bottom);
+}
+
+void AFWindow::SetVisible(bool visible)
+{
+    if (hwnd == nullptr)
+        return;
+    if (OSIsWindowVisible(hwnd) != visible)
+        ApplyVisible(visible);
+}
+
+void AFWindow::SetTitle(const char* text)
+{
+    if (hwnd != nullptr)
+        OSSetWindowText(hwnd, text);
+}
+
+void AFWindow::SetPalette(const AFPaletteQuad* entries)
+{
+    if (entries == nullptr)
+        return;
+    ALCriticalSectionLock lock(paletteLock);
+    AFCopyPalette(paletteEntries, entries);
+    void* block = ALNew(sizeof(AFLogicalPalette), ALApplicationAllocator.load(std::memory_order_relaxed), false);
+    if (block == nullptr)
+        return; // the palette could not be made: nothing changes
+    auto* built = new (block) AFLogicalPalette;
+    // The layer's display has no hardware palette.
+    AFBuildLogicalPalette(paletteEntries, false, built);
+    AFLogicalPalette* previous = palette;
+    palette = built;
+    if (previous != nullptr)
+        ALDelete(previous);
+}
+
+AFControl* AFWindow::GetFocusedControl() const
+{
+    OSWindowHandle focus = OSGetFocus();
+    if (focus == nullptr || hwnd == nullptr || !OSIsChild(hwnd, focus))
+        return nullptr;
+    return AFControl::FromWindow(focus);
+}
+
+void AFWindow::SetFocusedControl(AFControl* control)
+{
+    if (control == nullptr) {
+        OSSetFocus(nullptr);
+        return;
+    }
+    if (control->HasFocus())
+        return;
+    AFControl* current = GetFocusedControl();
+    if (current != nullptr && current->HasFocus())
+        current->OnKillFocus();
+    OSSetFocus(control->GetWindow());
+}
+
+AFControl* AFWindow::GetNextFocusControl(AFControl* from, bool forward)
+{
+    if (hwnd == nullptr)
+        return nullptr;
+    OSWindowHandle children[256];
+    int32_t count = OSGetChildWindows(hwnd, children, 256);
+    if (count > 256)
+        count = 256;
+    if (count == 0)
+        return nullptr;
+    int32_t start = -1;
+    if (from != nullptr) {
+        for (int32_t i = 0; i < count; ++i)
+            if (children[i] == from->GetWindow())
+                start = i;
+    }
+    int32_t index = start;
+    for (int32_t step = 0; step < count; ++step) {
+        if (index < 0)
+            index = forward ? 0 : count - 1;
+        else
+            index = forward ? (index + 1) % count : (index + count - 1) % count;
+        if (index == start)
+            return nullptr;
+        AFControl* control = AFControl::FromWindow(children[index]);
+        if (control != nullptr && control->AcceptsFocus())
+            return control;
+    }
+    return nullptr;
+}
+
+void AFWindow::ShowMenu(bool show)
+{
+    if (menu == nullptr)
+        return;
+    const uint8_t hidden = show ? 0 : 1;
+    if (menuHidden != hidden)
+        menuHidden = hidden;
+}
+
+// AFControl --------------------------------------------------------------
+
+AFControl::~AFControl()
+{
+    if (hwnd != nullptr) {
+        OSSetWindowUserData(hwnd, 0);
+        OSDestroyWindow(hwnd);
+        hwnd = nullptr;
+    }
+}
+
+void AFControl::Detach()
+{
+    if (IsVisible())
+        ApplyVisible(false);
+    if (owner != nullptr && owner->GetFocusedControl() == this)
+        owner->SetFocusedControl(nullptr);
+}
+
+void AFControl::OnPaletteChanged()
+{
+    if (hwnd != nullptr)
+        OSInvalidateRect(hwnd, nullptr, false);
+}
+
+AFControl* AFControl::FromWindow(OSWindowHandle window)
+{
+    return reinterpret_cast<AFControl*>(OSGetWindowUserData(window));
+}
+
+void AFControl::AttachWindow(OSWindowHandle window)
+{
+    hwnd = window;
+    OSSetWindowUserData(window, reinterpret_cast<intptr_t>(this));
+}
+
+int64_t AFControl::WindowProc(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
+{
+    AFControl* object = nullptr;
+    if (message == OSM_NCCREATE) {
+        const auto* create = reinterpret_cast<const OSCreateStruct*>(static_cast<intptr_t>(lparam));
+        object = create != nullptr ? static_cast<AFControl*>(create->createParam) : nullptr;
+        if (object != nullptr) {
+            object->hwnd = window;
+            OSSetWindowUserData(window, reinterpret_cast<intptr_t>(object));
+        }
+    } else {
+        object = FromWindow(window);
+    }
+    if (message == AFM_DESTROY_WITH_WINDOW) {
+        if (object != nullptr && object->DeletesWithWindow())
+            delete object;
+        return 1;
+    }
+    OSWindowProc previous = object != nullptr ? object->previousWindowProc : nullptr;
+    int64_t result = 0;
+    if (object != nullptr && object->HandleMessage(window, message, wparam, lparam, &result))
+        return result;
+    if (previous != nullptr)
+        return OSCallWindowProc(previous, window, message, wparam, lparam);
+    return OSDefWindowProc(window, message, wparam, lparam);
+}
+
+bool AFControl::HandleMessage(OSWindowHandle /*window*/, uint32_t message, uint64_t wparam, int64_t lparam,
+                              int64_t* result)
+{
+    *result = 0;
+    switch (message) {
+    case OSM_SETFOCUS:
+        OnSetFocus();
+        return false;
+    case OSM_KILLFOCUS:
+        OnKillFocus();
+        return false;
+    case OSM_COMMAND:
+        if (lparam != 0) {
+            OSSendNotifyMessage(reinterpret_cast<OSWindowHandle>(static_cast<intptr_t>(lparam)), message, wparam,
+                                lparam);
+            return true;
+        }
+        return false;
+    case OSM_MOVE:
+    case OSM_SIZE:
+        return true;
+    case AFM_APPLICATION_ACTIVATE:
+        OnApplicationActivate();
+        return true;
+    case AFM_APPLICATION_DEACTIVATE:
+        OnApplicationDeactivate();
+        return true;
+    case AFM_WINDOW_ACTIVATE:
+        OnWindowActivate();
+        return true;
+    case AFM_WINDOW_DEACTIVATE:
+        OnWindowDeactivate();
+        return true;
+    case AFM_WINDOW_MOVED:
+        OnWindowMoved();
+        return true;
+    case AFM_PALETTE_CHANGED:
+        OnPaletteChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AFControl::SetRect(const UUBoxBase& box)
+{
+    if (!(GetRect() == box))
+        ApplyRect(box);
+}
+
+void AFControl::SetVisible(bool visible)
+{
+    if (IsVisible() != visible)
+        ApplyVisible(visible);
+}
+
+void AFControl::Hide()
+{
+    if (IsVisible())
+        ApplyVisible(false);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A requested display mode and the change made for it, so that it can be
+// undone.
+#include <cstdint>
+
+#include "foundation/uu/UUGeometry.h"
+
+class UUDisplaySettings {
+public:
+    // Placement: the picture is full screen at the requested size.
+    static constexpr int32_t PLACEMENT_FULL_SCREEN = 3;
+
+    UUDisplaySettings() = default;
+
+    void SetRequestedMode(UUDeltaBase size, int32_t bitsPerPixel, int32_t placement);
+    // Changes the display as requested; false when the change failed.
+    bool Apply();
+    // Undoes a full-screen change made by Apply.
+    void Restore();
+
+    bool HasRequest() const { return hasRequest != 0; }
+    bool IsChanged() const { return changed != 0; }
+    int32_t GetPlacement() const { return placement; }
+    UUDeltaBase GetRequestedSize() const { return {requestedWidth, requestedHeight}; }
+    int32_t GetRequestedBitsPerPixel() const { return requestedBitsPerPixel; }
+
+private:
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+    int32_t savedBitsPerPixel = 0;
+    uint8_t hasRequest = 0;
+    int32_t requestedWidth = 0;
+    int32_t requestedHeight = 0;
+    int32_t requestedBitsPerPixel = 0;
+    int32_t placement = 0;
+    uint8_t changed = 0;
+};

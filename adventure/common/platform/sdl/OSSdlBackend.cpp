@@ -1,0 +1,347 @@
+// The SDL2 backend. SDL's video, events and cursors are used on the main
+// thread only; the layer carries calls from other threads over to it.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/OSBackend.h"
+#include "platform/OSCodePage.h"
+#include "platform/OSInput.h"
+#include "platform/OSWindowMessages.h"
+#include "platform/OSPictureMapping.h"
+#include "platform/sdl/OSSdlKeys.h"
+
+namespace {
+
+class OSSdlBackend : public OSBackend {
+public:
+    const char* GetName() const override { return "sdl2"; }
+    bool NeedsMainThread() const override { return true; }
+
+    bool Start() override
+    {
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        wakeEvent_ = SDL_RegisterEvents(1);
+        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, OS_PICTURE_WIDTH,
+                                   OS_PICTURE_HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (window_ == nullptr) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ == nullptr)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr) {
+            Stop();
+            return false;
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT);
+        if (texture_ == nullptr) {
+            Stop();
+            return false;
+        }
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+            desktop_ = ToMode(desktop);
+        else
+            desktop_ = {OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT, 32};
+        SDL_StartTextInput();
+        return true;
+    }
+
+    void Stop() override
+    {
+        if (texture_ != nullptr)
+            SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void ShowFrame(bool visible) override
+    {
+        if (visible) {
+            SDL_ShowWindow(window_);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_HideWindow(window_);
+        }
+    }
+
+    void SetFrameTitle(const char* utf8Title) override { SDL_SetWindowTitle(window_, utf8Title); }
+
+    void PumpEvents() override
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0)
+            Handle(event);
+    }
+
+    void WaitEvents(int32_t timeout) override
+    {
+        if (timeout < 0)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, timeout);
+    }
+
+    void Wake() override
+    {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = wakeEvent_;
+        SDL_PushEvent(&event);
+    }
+
+    void Present(const uint32_t* pixels, int32_t pitch) override
+    {
+        SDL_UpdateTexture(texture_, nullptr, pixels, pitch * 4);
+        int32_t w = 0;
+        int32_t h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const OSPictureViewport v = OSGetPictureViewport(w, h);
+        SDL_Rect destination{v.x, v.y, v.width, v.height};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void* CreateCursor(const OSCursorImage& image) override
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(image.pixels), image.width, image.height, 32, image.width * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr)
+            return nullptr;
+        SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+        SDL_FreeSurface(surface);
+        return cursor;
+    }
+
+    void DestroyCursor(void* cursor) override
+    {
+        if (cursor != nullptr)
+            SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    }
+
+    void ShowCursor(void* cursor, bool visible) override
+    {
+        SDL_SetCursor(cursor != nullptr ? static_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    int32_t ShowMessageBox(const char* utf8Text, const char* utf8Caption, uint32_t flags) override
+    {
+        SDL_MessageBoxButtonData buttons[2];
+        int32_t count = 0;
+        const uint32_t kind = flags & 0xF;
+        if (kind == OS_MB_YESNO) {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, OS_IDYES, "Yes"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, OS_IDNO, "No"};
+            count = 2;
+        } else if (kind == OS_MB_OKCANCEL) {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, OS_IDOK, "OK"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, OS_IDCANCEL, "Cancel"};
+            count = 2;
+        } else {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          OS_IDOK, "OK"};
+            count = 1;
+        }
+        uint32_t sdlFlags = SDL_MESSAGEBOX_INFORMATION;
+        const uint32_t icon = flags & 0xF0;
+        if (icon == OS_MB_ICONERROR)
+            sdlFlags = SDL_MESSAGEBOX_ERROR;
+        else if (icon == OS_MB_ICONWARNING)
+            sdlFlags = SDL_MESSAGEBOX_WARNING;
+        SDL_MessageBoxData data{};
+        data.flags = sdlFlags;
+        data.window = nullptr;
+        data.title = utf8Caption;
+        data.message = utf8Text;
+        data.numbuttons = count;
+        data.buttons = buttons;
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0)
+            return buttons[count - 1].buttonid;
+        return chosen;
+    }
+
+    OSDisplayMode GetCurrentMode() override
+    {
+        if (fullScreen_)
+            return {OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT, 32};
+        return desktop_;
+    }
+
+    int32_t GetModes(OSDisplayMode* modes, int32_t capacity) override
+    {
+        const OSDisplayMode list[2] = {{OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT, 32}, desktop_};
+        const int32_t count = desktop_ == list[0] ? 1 : 2;
+        for (int32_t i = 0; i < count && i < capacity; ++i)
+            modes[i] = list[i];
+        return count;
+    }
+
+    bool SetMode(const OSDisplayMode& mode) override
+    {
+        const OSDisplayMode current = GetCurrentMode();
+        OSDisplayMode wanted = mode;
+        if (wanted.width == 0)
+            wanted.width = current.width;
+        if (wanted.height == 0)
+            wanted.height = current.height;
+        if (wanted.bitsPerPixel == 0)
+            wanted.bitsPerPixel = current.bitsPerPixel;
+        if (wanted.width == OS_PICTURE_WIDTH && wanted.height == OS_PICTURE_HEIGHT && wanted.bitsPerPixel == 32) {
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                return false;
+            fullScreen_ = true;
+            return true;
+        }
+        if (wanted == desktop_) {
+            RestoreMode();
+            return true;
+        }
+        return false;
+    }
+
+    void RestoreMode() override
+    {
+        if (fullScreen_) {
+            SDL_SetWindowFullscreen(window_, 0);
+            fullScreen_ = false;
+        }
+    }
+
+    bool IsScreenSaverEnabled() override { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+
+    void SetScreenSaverEnabled(bool enabled) override
+    {
+        if (enabled)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+    }
+
+private:
+    static OSDisplayMode ToMode(const SDL_DisplayMode& mode)
+    {
+        int32_t bits = static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8;
+        if (bits == 0)
+            bits = 32;
+        return {mode.w, mode.h, bits};
+    }
+
+    bool ToPicture(int32_t x, int32_t y, int32_t* px, int32_t* py)
+    {
+        int32_t w = 0;
+        int32_t h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return OSMapWindowToPicture(w, h, x, y, px, py);
+    }
+
+    void Handle(const SDL_Event& event)
+    {
+        const uint32_t time = 0;
+        switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            int32_t x;
+            int32_t y;
+            if (ToPicture(event.motion.x, event.motion.y, &x, &y))
+                OSInputMouseMove(x, y, time);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            OSMouseButton button;
+            if (event.button.button == SDL_BUTTON_LEFT)
+                button = OSMouseButton::Left;
+            else if (event.button.button == SDL_BUTTON_RIGHT)
+                button = OSMouseButton::Right;
+            else if (event.button.button == SDL_BUTTON_MIDDLE)
+                button = OSMouseButton::Middle;
+            else
+                break;
+            int32_t x;
+            int32_t y;
+            if (ToPicture(event.button.x, event.button.y, &x, &y))
+                OSInputMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks, x, y, time);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const uint32_t key = OSSdlKeyToVirtualKey(event.key.keysym.sym);
+            if (key == 0)
+                break;
+            const bool down = event.type == SDL_KEYDOWN;
+            OSInputKey(key, down, event.key.repeat != 0, static_cast<uint32_t>(event.key.keysym.scancode), time);
+            // Keys that a keyboard sends as control characters.
+            if (down) {
+                char control = 0;
+                if (key == OS_VK_TAB)
+                    control = '\t';
+                else if (key == OS_VK_RETURN)
+                    control = '\r';
+                else if (key == OS_VK_BACK)
+                    control = '\b';
+                else if (key == OS_VK_ESCAPE)
+                    control = 0x1B;
+                if (control != 0) {
+                    const char text[2] = {control, 0};
+                    OSInputText(text, time);
+                }
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            char text[64];
+            if (OSUTF8ToCodePage(event.text.text, text, static_cast<int32_t>(sizeof text)) < 0)
+                break;
+            OSInputText(text, time);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                OSInputActivateApplication(true, time);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                OSInputActivateApplication(false, time);
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                OSInputMouseLeft(time);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_QUIT:
+            OSInputCloseRequest(time);
+            break;
+        default:
+            break;
+        }
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    uint32_t wakeEvent_ = 0;
+    OSDisplayMode desktop_;
+    bool fullScreen_ = false;
+};
+
+} // namespace
+
+OSBackend* OSMakeSdlBackend() { return new OSSdlBackend; }

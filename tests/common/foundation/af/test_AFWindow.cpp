@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/af/AFWindow.h"
+#include "foundation/af/win/WinAFSystemControl.h"
+#include "foundation/uu/UUDelete.h"
+#include "foundation/uu/UUDisplaySettings.h"
+#include "support/headless/HeadlessHarness.h"
+
+namespace {
+
+AFWindowClass gControlClass = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "TestControlClass", &AFControl::WindowProc};
+
+class TestControl : public WinAFSystemControl {
+public:
+    TestControl(AFWindow* ownerWindow, const UUBoxBase& box, bool focusable = false)
+        : WinAFSystemControl(ownerWindow, box), focusable_(focusable)
+    {
+        gControlClass.Register();
+        OSCreateWindow("TestControlClass", OS_WS_CHILD | OS_WS_VISIBLE, 0,
+                       OSRect{box.left, box.top, box.right, box.bottom}, ownerWindow->GetWindow(), this);
+    }
+    bool AcceptsFocus() override { return focusable_; }
+    void OnWindowMoved() override { ++moved; }
+    void OnWindowActivate() override { ++activated; }
+    void OnPaletteChanged() override
+    {
+        ++paletteChanged;
+        WinAFSystemControl::OnPaletteChanged();
+    }
+    int moved = 0;
+    int activated = 0;
+    int paletteChanged = 0;
+
+private:
+    bool focusable_;
+};
+
+class TestWindow : public AFWindow {
+public:
+    explicit TestWindow(const AFWindowDescriptor& d) : AFWindow(d) {}
+    bool CanClose() override { return allowClose; }
+    bool allowClose = false;
+};
+
+AFWindowDescriptor Descriptor()
+{
+    AFWindowDescriptor d;
+    d.windowClass = &AFDefaultWindowClass;
+    d.box = UUBoxBase(0, 0, 640, 480);
+    d.style = OS_WS_POPUP | OS_WS_VISIBLE;
+    return d;
+}
+
+struct PosCall {
+    int32_t x, y, w, h;
+    uint32_t flags;
+};
+
+void RecordPos(OSWindowHandle, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, void* context)
+{
+    static_cast<std::vector<PosCall>*>(context)->push_back({x, y, w, h, flags});
+}
+
+class WindowObjects : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = new TestWindow(Descriptor());
+        ASSERT_NE(window->GetWindow(), nullptr);
+    }
+    void TearDown() override
+    {
+        OSSetWindowPosObserver(nullptr, nullptr);
+        delete window;
+        harness.PumpMessages();
+    }
+    HeadlessHarness harness;
+    TestWindow* window = nullptr;
+};
+
+TEST_F(WindowObjects, TheWindowIsBoundToItsObject)
+{
+    EXPECT_EQ(AFWindow::FromWindow(window->GetWindow()), window);
+    EXPECT_EQ(window->GetScreenRect(), UUBoxBase(0, 0, 640, 480));
+    window->SetTitle("Tamsel");
+    EXPECT_EQ(harness.Backend().GetFrameTitle(), "Tamsel");
+    EXPECT_FALSE(window->HasMenu());
+}
+
+TEST_F(WindowObjects, ApplyRectCallsSetWindowPosOnlyForWhatChanged)
+{
+    auto* control = new TestControl(window, UUBoxBase(10, 20, 110, 220));
+    EXPECT_EQ(control->GetRect(), UUBoxBase(10, 20, 110, 220));
+    std::vector<PosCall> calls;
+    OSSetWindowPosObserver(&RecordPos, &calls);
+    struct Case {
+        UUBoxBase box;
+        bool call;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {UUBoxBase(10, 20, 110, 220), false, 0},  // unchanged
+        {UUBoxBase(30, 40, 130, 240), true, 0x115}, // position only
+        {UUBoxBase(30, 40, 80, 90), true, 0x116},   // size only
+        {UUBoxBase(0, 0, 10, 10), true, 0x114},     // both
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        control->ApplyRect(c.box);
+        ASSERT_EQ(calls.size(), c.call ? 1u : 0u);
+        if (c.call) {
+            EXPECT_EQ(calls[0].flags, c.flags);
+            EXPECT_EQ(control->GetRect(), c.box);
+        }
+    }
+    calls.clear();
+    control->SetRect(UUBoxBase(0, 0, 10, 10));
+    EXPECT_TRUE(calls.empty());
+    UUDestroy(static_cast<AFControl*>(control));
+}
+
+TEST_F(WindowObjects, SetScreenRectAddsNoSizeAndNoMoveFlags)
+{
+    std::vector<PosCall> calls;
+    OSSetWindowPosObserver(&RecordPos, &calls);
+    window->SetScreenRect(UUBoxBase(100, 0, 740, 480));
+    window->SetScreenRect(UUBoxBase(100, 0, 200, 100));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].flags, 0x115u);
+    EXPECT_EQ(calls[1].flags, 0x116u);
+}
+
+TEST_F(WindowObjects, MovesAndRestoresReachTheControlsButMinimisingDoesNot)
+{
+    auto* control = new TestControl(window, UUBoxBase(0, 0, 640, 480));
+    OSSendMessage(window->GetWindow(), OSM_SIZE, OS_SIZE_MINIMIZED, 0);
+    EXPECT_EQ(control->moved, 0);
+    OSSendMessage(window->GetWindow(), OSM_SIZE, OS_SIZE_RESTORED, 0);
+    EXPECT_EQ(control->moved, 1);
+    OSSendMessage(window->GetWindow(), OSM_MOVE, 0, 0);
+    EXPECT_EQ(control->moved, 2);
+    // The window's own destructor deletes the control with it.
+}
+
+TEST_F(WindowObjects, PaletteChangedByTheWindowItselfIsNotHandled)
+{
+    auto* control = new TestControl(window, UUBoxBase(0, 0, 640, 480));
+    const auto self = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window->GetWindow()));
+    int64_t result = 0;
+    EXPECT_FALSE(window->HandleMessage(window->GetWindow(), OSM_PALETTECHANGED, self, 0, &result));
+    EXPECT_EQ(control->paletteChanged, 0);
+    EXPECT_TRUE(window->HandleMessage(window->GetWindow(), OSM_PALETTECHANGED, 12345, 0, &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(control->paletteChanged, 1);
+    EXPECT_TRUE(window->HandleMessage(window->GetWindow(), OSM_QUERYNEWPALETTE, 0, 0, &result));
+    EXPECT_EQ(control->paletteChanged, 2);
+}
+
+TEST_F(WindowObjects, ClosingAWindowThatRefusesKeepsIt)
+{
+    window->allowClose = false;
+    OSSendMessage(window->GetWindow(), OSM_CLOSE, 0, 0);
+    EXPECT_TRUE(OSIsWindow(window->GetWindow()));
+    EXPECT_EQ(AFWindow::FromWindow(window->GetWindow()), window);
+}
+
+TEST_F(WindowObjects, ActivationGivesTheFocusBackToTheSavedControl)
+{
+    auto* first = new TestControl(window, UUBoxBase(0, 0, 10, 10), true);
+    auto* second = new TestControl(window, UUBoxBase(10, 0, 20, 10), true);
+    window->SetFocusedControl(second);
+    EXPECT_TRUE(second->HasFocus());
+    EXPECT_EQ(window->GetFocusedControl(), second);
+    window->SetFocusedControl(first);
+    EXPECT_FALSE(second->HasFocus());
+    EXPECT_TRUE(first->HasFocus());
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_INACTIVE, 0);
+    window->SetFocusedControl(nullptr);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_ACTIVE, 0);
+    EXPECT_EQ(window->GetFocusedControl(), first);
+    EXPECT_EQ(first->activated, 1);
+    EXPECT_EQ(window->GetNextFocusControl(first, true), second);
+    EXPECT_EQ(window->GetNextFocusControl(second, true), first);
+    EXPECT_EQ(window->GetNextFocusControl(nullptr, false), second);
+    // Minimised activation does nothing.
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_ACTIVE | (1u << 16), 0);
+    EXPECT_EQ(first->activated, 1);
+}
+
+TEST_F(WindowObjects, DetachHidesTheControlAndGivesUpTheFocus)
+{
+    auto* control = new TestControl(window, UUBoxBase(0, 0, 10, 10), true);
+    window->SetFocusedControl(control);
+    const OSWindowHandle child = control->GetWindow();
+    UUDestroy(static_cast<AFControl*>(control));
+    EXPECT_FALSE(OSIsWindow(child));
+    EXPECT_EQ(OSGetFocus(), nullptr);
+}
+
+TEST_F(WindowObjects, SetPaletteCopiesTheEntriesAndBuildsTheLogicalPalette)
+{
+    AFPaletteQuad entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), 0};
+    window->SetPalette(entries);
+    ASSERT_NE(window->GetLogicalPalette(), nullptr);
+    EXPECT_EQ(window->GetPaletteEntries()[77], entries[77]);
+    EXPECT_EQ(window->GetLogicalPalette()->entries[3].red, entries[3].red);
+    EXPECT_EQ(window->GetLogicalPalette()->entries[3].flags, AF_PC_NOCOLLAPSE);
+    // The same buffer again changes nothing.
+    window->SetPalette(window->GetPaletteEntries());
+    EXPECT_EQ(window->GetPaletteEntries()[77], entries[77]);
+}
+
+TEST(Palette, LogicalPaletteOnPaletteAndTrueColourDevices)
+{
+    AFPaletteQuad entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i ^ 0x55), static_cast<uint8_t>(255 - i), 9};
+    AFLogicalPalette palette;
+    AFBuildLogicalPalette(entries, true, &palette);
+    EXPECT_EQ(palette.version, 0x300);
+    EXPECT_EQ(palette.entryCount, 256);
+    for (int i = 0; i < 256; ++i) {
+        const AFPaletteEntry& e = palette.entries[i];
+        if (i < 10 || i >= 246) {
+            EXPECT_EQ(e, (AFPaletteEntry{static_cast<uint8_t>(i), 0, 0, AF_PC_EXPLICIT})) << i;
+        } else {
+            EXPECT_EQ(e, (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue, AF_PC_NOCOLLAPSE})) << i;
+        }
+    }
+    AFBuildLogicalPalette(entries, false, &palette);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(palette.entries[i], (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue,
+                                                      AF_PC_NOCOLLAPSE}))
+            << i;
+    AFPaletteQuad copy[256];
+    AFCopyPalette(copy, entries);
+    EXPECT_EQ(copy[200], entries[200]);
+    AFCopyPalette(copy, copy); // same buffer: nothing happens
+    EXPECT_EQ(copy[200], entries[200]);
+}
+
+class DisplaySettings : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const OSDisplayMode modes[] = {{640, 480, 32}, {640, 480, 16}, {1280, 1024, 16}, {1280, 1024, 32}};
+        harness.Backend().SetDisplayModes(modes, 4, {1280, 1024, 32});
+    }
+    HeadlessHarness harness;
+};
+
+TEST_F(DisplaySettings, FullScreenChangeIsRestored)
+{
+    UUDisplaySettings settings;
+    EXPECT_FALSE(settings.HasRequest());
+    settings.SetRequestedMode({640, 480}, 32, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
+    ASSERT_TRUE(settings.Apply());
+    EXPECT_TRUE(settings.IsChanged());
+    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{640, 480, 32}));
+    settings.Restore();
+    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 32}));
+}
+
+TEST_F(DisplaySettings, AlreadyThereChangesNothingAndRestoreDoesNothing)
+{
+    UUDisplaySettings settings;
+    settings.SetRequestedMode({1280, 1024}, 32, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
+    ASSERT_TRUE(settings.Apply());
+    EXPECT_FALSE(settings.IsChanged());
+    settings.Restore();
+    EXPECT_EQ(harness.Backend().GetModeChangeCount(), 0);
+}
+
+TEST_F(DisplaySettings, DepthOnlyChangeKeepsTheDesktopSize)
+{
+    UUDisplaySettings settings;
+    settings.SetRequestedMode({640, 480}, 16, 1);
+    ASSERT_TRUE(settings.Apply());
+    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 16}));
+    // A depth-only change is not undone by Restore.
+    settings.Restore();
+    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 16}));
+    UUDisplaySettings none;
+    none.SetRequestedMode({640, 480}, 0, 1);
+    EXPECT_TRUE(none.Apply());
+}
+
+TEST_F(DisplaySettings, AModeThatCannotBeSetFails)
+{
+    UUDisplaySettings settings;
+    settings.SetRequestedMode({640, 480}, 24, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
+    EXPECT_FALSE(settings.Apply());
+    EXPECT_FALSE(settings.IsChanged());
+    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 32}));
+}
+
+} // namespace
