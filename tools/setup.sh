@@ -36,15 +36,21 @@ case "$mode" in
     exec "$path"
     ;;
   test)
-    # The threaded parts (foundation and platform layer) under the thread
-    # sanitizer first; any report fails the run.
+    # The window tests open a real SDL window: without a display of our own,
+    # run them on a virtual one.
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+      xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+        ctest --test-dir build --output-on-failure -j "$jobs"
+    else
+      ctest --test-dir build --output-on-failure -j "$jobs"
+    fi
+    # The threaded parts (foundation and platform layer) once more under the
+    # thread sanitizer; any report fails the run.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON -DADV_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target foundation_tests platform_tests
     for suite in foundation_tests platform_tests; do
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "./build-tsan/tests/$suite" --gtest_brief=1
     done
-    # Then every test of the normal build.
-    ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   *)
     echo "usage: tools/setup.sh run [Tamsel|Explore] | test" >&2

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "mmfw/MMActViews.h"
+#include "mmfw/MMControlSurface.h"
 #include "mmfw/MMCursor.h"
+#include "mmfw/MMDrawingSurface.h"
 #include "mmfw/MMMouseInterpreter.h"
 #include "mmfw/MMScene.h"
 #include "mmfw/MMTransition.h"
@@ -85,7 +86,7 @@ void MMAct::RemoveScene(MMScene* scene)
         focusScene_ = nullptr;
 }
 
-bool MMAct::CompareViewLayers(MMView* const& a, MMView* const& b) { return MMGetViewLayer(a) < MMGetViewLayer(b); }
+bool MMAct::CompareViewLayers(MMView* const& a, MMView* const& b) { return a->GetLayer() < b->GetLayer(); }
 
 void MMAct::AddView(MMView* view)
 {
@@ -136,7 +137,7 @@ void MMAct::HandleMouseEvent(const MMMouseEvent& event)
         for (auto it = views_.End(); it != views_.Begin();) {
             --it;
             MMView* view = *it;
-            if (!MMIsViewVisible(view) || !MMGetViewBox(view).Contains(point))
+            if (!view->IsVisible() || !view->GetBox().Contains(point))
                 continue;
             view->HitTest(point, found);
             if (found.GetHitKind() != kMMHitNothing)
@@ -160,6 +161,12 @@ void MMAct::HandleMouseEvent(const MMMouseEvent& event)
 }
 
 void MMAct::HandleMouseLeave() { SetMouseContext(MMMouseContext()); }
+
+void MMAct::ReleaseMouseContext(MMView* view)
+{
+    if (mouseContext_.ContainsView(view))
+        SetMouseContext(MMMouseContext());
+}
 
 MM2DAct::MM2DAct(MMStage* stage, MMDisplayModeStrategy* strategy) : MMAct(stage, strategy) {}
 
@@ -187,10 +194,15 @@ void MM2DAct::Draw()
         return;
     MMStage* stage = GetStage();
     dirty_.Sort();
-    if (palettePending_ && stage != nullptr && stage->GetSurfaceOperations() != nullptr)
-        stage->GetSurfaceOperations()->SetDrawingPalette(stage->GetDrawingSurface(), palette_);
+    MMDrawingSurface* drawing = stage != nullptr ? stage->GetDrawingSurface() : nullptr;
+    if (palettePending_ && drawing != nullptr) {
+        uint32_t colours[kMMPaletteSize];
+        for (int32_t i = 0; i < kMMPaletteSize; ++i)
+            colours[i] = MMPaletteColour(palette_[i]);
+        drawing->SetPalette(colours);
+    }
     for (MMView* view : GetViews())
-        if (MMIsViewVisible(view) && dirty_.Intersects(MMGetViewBox(view)))
+        if (view->IsVisible() && dirty_.Intersects(view->GetBox()))
             view->Draw(dirty_);
     if (stage != nullptr) {
         if (palettePending_)
@@ -209,23 +221,22 @@ void MM2DAct::Present()
     const MMRectangleList region = stage->GetPendingRegion();
     if (region.IsEmpty())
         return;
-    MMStageSurfaceOperations* surfaces = stage->GetSurfaceOperations();
     MMDrawingSurface* drawing = stage->GetDrawingSurface();
     MMControlSurface* control = stage->GetControlSurface();
     const UUPointBase corner = stage->GetBounds().TopLeft();
-    if (surfaces != nullptr)
-        surfaces->SetDrawingOrigin(drawing, corner);
+    if (drawing != nullptr)
+        drawing->SetOrigin(corner.x, corner.y);
     const MMPaletteEntry* palette = GetPalette();
     MM2DTransitionEffect* effect = nextTransition_ != nullptr ? nextTransition_ : defaultTransition_;
     if (effect != nullptr) {
         effect->Run(control, drawing, region.GetBounds(), palette);
     } else {
-        MM2DTransitionCut cut(surfaces);
+        MM2DTransitionCut cut;
         for (const UUBoxBase& box : region)
             cut.Run(control, drawing, box, palette);
     }
-    if (surfaces != nullptr)
-        surfaces->SetDrawingOrigin(drawing, corner);
+    if (drawing != nullptr)
+        drawing->SetOrigin(corner.x, corner.y);
     SetPalette(nullptr);
     SetNextTransition(nullptr);
 }
@@ -233,11 +244,14 @@ void MM2DAct::Present()
 void MM2DAct::Repaint()
 {
     MMStage* stage = GetStage();
-    if (stage == nullptr || stage->GetSurfaceOperations() == nullptr)
+    if (stage == nullptr)
         return;
-    MMStageSurfaceOperations* surfaces = stage->GetSurfaceOperations();
+    MMDrawingSurface* drawing = stage->GetDrawingSurface();
+    MMControlSurface* control = stage->GetControlSurface();
+    if (drawing == nullptr || control == nullptr)
+        return;
     const UUBoxBase bounds = stage->GetBounds();
-    surfaces->SetDrawingOrigin(stage->GetDrawingSurface(), bounds.TopLeft());
-    surfaces->CopyFromDrawingSurface(stage->GetControlSurface(), stage->GetDrawingSurface(), bounds);
-    surfaces->SetDrawingOrigin(stage->GetDrawingSurface(), bounds.TopLeft());
+    drawing->SetOrigin(bounds.left, bounds.top);
+    control->CopyFromDrawingSurface(*drawing, bounds);
+    drawing->SetOrigin(bounds.left, bounds.top);
 }

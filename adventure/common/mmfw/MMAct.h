@@ -64,6 +64,9 @@ public:
     // The first view's layer is below the second's.
     static bool CompareViewLayers(MMView* const& a, MMView* const& b);
 
+    // Leaves the act without a mouse context when its view path holds the
+    // view.
+    void ReleaseMouseContext(MMView* view);
     // Changes the mouse context: leave for the old interpreter, enter for the
     // new one, capture ended.
     void SetMouseContext(const MMMouseContext& context);

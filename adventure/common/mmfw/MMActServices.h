@@ -1,7 +1,8 @@
 #pragma once
 // The two service objects through which scenes and views register with the
-// act that shows them.
+// act that shows them (the view services are declared with the views).
 #include "foundation/uu/UUGeometry.h"
+#include "mmfw/MMView.h"
 
 class MMAct;
 class MMScene;
@@ -18,16 +19,6 @@ public:
     virtual MMAct* GetAct() const = 0;
 };
 
-class MMViewServices {
-public:
-    virtual ~MMViewServices() = default;
-    virtual MMAct* GetAct() const = 0;
-    virtual void AddView(MMView* view) = 0;
-    virtual void RemoveView(MMView* view) = 0;
-    virtual void SortViews() = 0;
-    virtual void OnViewVisibilityChanged(MMView* view) = 0;
-    virtual void InvalidateRect(const UUBoxBase& box) = 0;
-};
 
 // Forwards the scene services to an act of type T.
 template <class T>
@@ -50,12 +41,13 @@ template <class T>
 class MMClassViewServices : public MMViewServices {
 public:
     explicit MMClassViewServices(T* owner) : owner_(owner) {}
-    MMAct* GetAct() const override { return owner_; }
+    MMAct* GetAct() override { return owner_; }
     void AddView(MMView* view) override { owner_->AddView(view); }
     void RemoveView(MMView* view) override { owner_->RemoveView(view); }
     void SortViews() override { owner_->SortViews(); }
     void OnViewVisibilityChanged(MMView*) override {}
     void InvalidateRect(const UUBoxBase& box) override { owner_->InvalidateRect(box); }
+    void ReleaseMouseContext(MMView* view) override { owner_->ReleaseMouseContext(view); }
 
 private:
     T* owner_;

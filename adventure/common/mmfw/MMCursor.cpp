@@ -2,6 +2,7 @@
 
 #include "mmfw/MMStageInterface.h"
 #include "platform/OSCursor.h"
+#include "platform/OSCursorSet.h"
 
 void MMCursor::Detach()
 {
@@ -89,4 +90,16 @@ void MMCursorMap::Clear()
         cursors_.Erase(it);
         UUOwned<MMCursor>::DestroyObject(cursor);
     }
+}
+
+MMOwnedSystemCursor::~MMOwnedSystemCursor() { OSDestroyCursor(GetSystemCursor()); }
+
+void MMCursorMap::AddSystemCursors(MMCursorControl* control)
+{
+    Add(kMMCursorArrow, UUOwned<MMCursor>(ALMake<MMCursor>(control, OSCreateSystemCursor(OSSystemCursor::Arrow))));
+    Add(kMMCursorIBeam,
+        UUOwned<MMCursor>(ALMake<MMOwnedSystemCursor>(control, OSCreateSystemCursor(OSSystemCursor::IBeam))));
+    Add(kMMCursorWait,
+        UUOwned<MMCursor>(ALMake<MMOwnedSystemCursor>(control, OSCreateSystemCursor(OSSystemCursor::Wait))));
+    Add(kMMCursorNone, UUOwned<MMCursor>(ALMake<MMCursor>(control, nullptr)));
 }

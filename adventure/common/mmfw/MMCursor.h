@@ -71,6 +71,13 @@ private:
     MMCursor* shown_ = nullptr;
 };
 
+// A cursor that owns its system cursor and frees it when it goes.
+class MMOwnedSystemCursor : public MMCursor {
+public:
+    using MMCursor::MMCursor;
+    ~MMOwnedSystemCursor() override;
+};
+
 // Cursors by id; the map owns them.
 class MMCursorMap {
 public:
@@ -86,6 +93,10 @@ public:
     // Deletes every cursor.
     void Clear();
     int32_t GetCount() const { return cursors_.GetCount(); }
+
+    // Adds the cursors every stage starts with: 0 the arrow, 1 the I-beam,
+    // 2 the wait cursor, 3 a cursor that shows nothing.
+    void AddSystemCursors(MMCursorControl* control);
 
 private:
     mutable UUMap<int32_t, MMCursor*> cursors_;

@@ -1,6 +1,6 @@
 #pragma once
-// The part of a visual through which interpreters switch its highlighted
-// look.
+// The small interface through which interpreters switch a visual's
+// highlighted look.
 #include <cstdint>
 
 class MMHighlightable {
@@ -8,7 +8,9 @@ public:
     explicit MMHighlightable(int32_t state = 0) : highlight_(state) {}
     virtual ~MMHighlightable() = default;
 
-    // Applies a new state only when it differs from the current one.
+    // Base: stores the state.
+    virtual void ApplyHighlight(int32_t state) { highlight_ = state; }
+    // ApplyHighlight only when the state differs.
     void SetHighlight(int32_t state)
     {
         if (state != highlight_)
@@ -17,8 +19,5 @@ public:
     int32_t GetHighlight() const { return highlight_; }
 
 protected:
-    virtual void ApplyHighlight(int32_t state) { highlight_ = state; }
-
-private:
     int32_t highlight_;
 };

@@ -1,10 +1,10 @@
 #include "mmfw/MMMouseContext.h"
 
-#include "mmfw/MMActViews.h"
+#include "mmfw/MMView.h"
 
 UUPointBase MMMouseContext::StageToLocal(UUPointBase point) const
 {
     for (int32_t i = viewCount_ - 1; i >= 0; --i)
-        point = MMViewStageToView(views_[i], point);
+        point = views_[i]->StageToView(point);
     return point;
 }

@@ -26,6 +26,11 @@ struct MMPaletteEntry {
     uint8_t flags = 0;
 };
 static_assert(sizeof(MMPaletteEntry) == 4);
+// The entry as the drawing surface keeps colours: 0x00RRGGBB.
+constexpr uint32_t MMPaletteColour(const MMPaletteEntry& entry)
+{
+    return (uint32_t{entry.red} << 16) | (uint32_t{entry.green} << 8) | entry.blue;
+}
 constexpr int32_t kMMPaletteSize = 256;
 
 // The sounds of one scene, paused and resumed with it (counted).
@@ -36,19 +41,6 @@ public:
     virtual void Resume() = 0;
 };
 
-// What presenting a frame does with the two surfaces.
-class MMStageSurfaceOperations {
-public:
-    virtual ~MMStageSurfaceOperations() = default;
-    virtual void SetDrawingPalette(MMDrawingSurface* surface, const MMPaletteEntry* palette) = 0;
-    virtual void SetDrawingOrigin(MMDrawingSurface* surface, UUPointBase origin) = 0;
-    // Copies a box of the drawing surface to the screen.
-    virtual void CopyFromDrawingSurface(MMControlSurface* control, MMDrawingSurface* drawing,
-                                        const UUBoxBase& box) = 0;
-    // Makes the 256 entries the stage window's palette, selected into the
-    // control surface as a background palette.
-    virtual void SelectPalette(MMControlSurface* control, const MMPaletteEntry* palette) = 0;
-};
 
 class MMStage : public MMDrawingSurfaceSource {
 public:
@@ -68,7 +60,6 @@ public:
     virtual void InvalidateRegion(const MMRectangleList& region) = 0;
     virtual const MMRectangleList& GetPendingRegion() const = 0;
     virtual MMControlSurface* GetControlSurface() const = 0;
-    virtual MMStageSurfaceOperations* GetSurfaceOperations() = 0;
 
     // Cursors: the cursor table by id and the cursor control.
     virtual MMCursor* GetCursor(int32_t id) const = 0;

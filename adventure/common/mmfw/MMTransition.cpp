@@ -1,6 +1,8 @@
 #include "mmfw/MMTransition.h"
 
 #include "foundation/al/ALTime.h"
+#include "mmfw/MMControlSurface.h"
+#include "mmfw/MMDrawingSurface.h"
 
 void MM2DTransitionEffect::Store(MMControlSurface* control, MMDrawingSurface* drawing)
 {
@@ -8,10 +10,17 @@ void MM2DTransitionEffect::Store(MMControlSurface* control, MMDrawingSurface* dr
     drawing_ = drawing;
 }
 
-void MM2DTransitionEffect::SelectPalette(const MMPaletteEntry* palette)
+void MM2DTransitionEffect::Copy(const UUBoxBase& box)
 {
-    if (palette != nullptr && surfaces_ != nullptr)
-        surfaces_->SelectPalette(control_, palette);
+    if (control_ != nullptr && drawing_ != nullptr)
+        control_->CopyFromDrawingSurface(*drawing_, box);
+}
+
+void MM2DTransitionEffect::SelectPalette(const MMPaletteEntry*)
+{
+    // The screen always shows true colour here: the colours of an 8-bit
+    // drawing surface are applied when it is copied, so there is no screen
+    // palette to select.
 }
 
 void MM2DTransitionEffect::Run(MMControlSurface* control, MMDrawingSurface* drawing, const UUBoxBase& box,
@@ -21,8 +30,7 @@ void MM2DTransitionEffect::Run(MMControlSurface* control, MMDrawingSurface* draw
     startTime_ = ALGetTime();
     SelectPalette(palette);
     // Thread priorities are not changed on this platform.
-    if (surfaces_ != nullptr)
-        surfaces_->CopyFromDrawingSurface(control, drawing, box);
+    Copy(box);
 }
 
 void MM2DTransitionCut::Run(MMControlSurface* control, MMDrawingSurface* drawing, const UUBoxBase& box,
@@ -30,6 +38,5 @@ void MM2DTransitionCut::Run(MMControlSurface* control, MMDrawingSurface* drawing
 {
     Store(control, drawing);
     SelectPalette(palette);
-    if (surfaces_ != nullptr)
-        surfaces_->CopyFromDrawingSurface(control, drawing, box);
+    Copy(box);
 }

@@ -9,16 +9,15 @@
 
 class MM2DTransitionEffect : public ALObject {
 public:
-    explicit MM2DTransitionEffect(MMStageSurfaceOperations* surfaces) : surfaces_(surfaces) {}
+    MM2DTransitionEffect() = default;
     virtual ~MM2DTransitionEffect() = default;
     MM2DTransitionEffect(const MM2DTransitionEffect&) = delete;
     MM2DTransitionEffect& operator=(const MM2DTransitionEffect&) = delete;
 
-    // Copies the box (drawn progressively by effects that want it) with the
-    // stage thread at its highest priority.
+    // Copies the box; effects of their own may draw it progressively.
     virtual void Run(MMControlSurface* control, MMDrawingSurface* drawing, const UUBoxBase& box,
                      const MMPaletteEntry* palette);
-    // Selects the palette into the screen; null does nothing.
+    // Selects a palette into the screen; null does nothing.
     virtual void SelectPalette(const MMPaletteEntry* palette);
 
     MMControlSurface* GetControlSurface() const { return control_; }
@@ -27,9 +26,8 @@ public:
 
 protected:
     void Store(MMControlSurface* control, MMDrawingSurface* drawing);
-    MMStageSurfaceOperations* GetSurfaces() const { return surfaces_; }
+    void Copy(const UUBoxBase& box);
 
-    MMStageSurfaceOperations* surfaces_;
     MMControlSurface* control_ = nullptr;
     MMDrawingSurface* drawing_ = nullptr;
     int32_t startTime_ = 0;
@@ -37,7 +35,7 @@ protected:
 
 class MM2DTransitionCut : public MM2DTransitionEffect {
 public:
-    explicit MM2DTransitionCut(MMStageSurfaceOperations* surfaces) : MM2DTransitionEffect(surfaces) {}
+    MM2DTransitionCut() = default;
     ~MM2DTransitionCut() override = default;
 
     void Run(MMControlSurface* control, MMDrawingSurface* drawing, const UUBoxBase& box,

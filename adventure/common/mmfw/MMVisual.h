@@ -49,3 +49,9 @@ protected:
     int32_t layer_;
     MMVisibility visibility_ = kMMVisible;
 };
+
+// Visuals of planar enclosures.
+class MMPlanarVisual : public MMVisual {
+public:
+    using MMVisual::MMVisual;
+};

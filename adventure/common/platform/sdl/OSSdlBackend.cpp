@@ -24,6 +24,19 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
+        // Without a display SDL may fall back to a driver that shows nothing;
+        // a program then has no window, so that counts as no display (unless
+        // such a driver was asked for by name).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                                  SDL_strcmp(driver, "evdev") == 0) &&
+            (asked == nullptr || asked[0] == '\0')) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+                SDL_Quit();
+            return false;
+        }
         wakeEvent_ = SDL_RegisterEvents(1);
         window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, OS_PICTURE_WIDTH,
                                    OS_PICTURE_HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -65,6 +78,9 @@ public:
         renderer_ = nullptr;
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last user of SDL shuts it down whole (its bus connection too).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 
     void ShowFrame(bool visible) override
