@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/OSDisplay.h"
 #include "platform/OSDrawingSurface.h"
 
 OSSurfaceBox OSSurfaceBox::Intersect(const OSSurfaceBox& o) const
@@ -313,4 +314,39 @@ bool OSDrawingSurface::CopyFrom(const OSDrawingSurface& source, const OSSurfaceB
     for (int32_t y = 0; y < box.Height(); ++y)
         std::memmove(PixelAt(box.left, box.top + y), source.PixelAt(sourceBox.left, sourceBox.top + y), rowBytes);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// OSSurfaceFrameBufferTarget
+
+OSSurfaceFrameBufferTarget::OSSurfaceFrameBufferTarget(int32_t left, int32_t top, int32_t width, int32_t height)
+    : left_(left), top_(top), width_(width > 0 ? width : 0), height_(height > 0 ? height : 0)
+{
+}
+
+int32_t OSSurfaceFrameBufferTarget::GetBitsPerPixel() const
+{
+    const int32_t bits = OSGetCurrentDisplayMode().bitsPerPixel;
+    return bits > 0 ? bits : 32;
+}
+
+uint8_t* OSSurfaceFrameBufferTarget::LockPixels(int32_t* stride)
+{
+    const OSFrameBufferAccess access = OSLockFrameBuffer();
+    // The part must lie inside the buffer, or nothing is written.
+    if (access.pixels == nullptr || left_ < 0 || top_ < 0 || left_ + width_ > access.width ||
+        top_ + height_ > access.height) {
+        if (access.pixels != nullptr)
+            OSUnlockFrameBuffer(0, 0, 0, 0);
+        *stride = 0;
+        return nullptr;
+    }
+    *stride = access.pitch * 4;
+    return reinterpret_cast<uint8_t*>(access.pixels + static_cast<intptr_t>(top_) * access.pitch + left_);
+}
+
+void OSSurfaceFrameBufferTarget::UnlockPixels(const OSSurfaceBox& changed)
+{
+    OSUnlockFrameBuffer(changed.left + left_, changed.top + top_, changed.right + left_, changed.bottom + top_);
+    OSPresentFrameBuffer();
 }

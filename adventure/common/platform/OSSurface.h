@@ -162,3 +162,24 @@ private:
 // Text alignment flags.
 inline constexpr uint32_t kOSTextAlignUpdatePosition = 1;
 inline constexpr uint32_t kOSTextAlignBaseline = 24;
+
+// The backend's frame buffer (OSDisplay.h) as a target: the part of the
+// picture at (left, top) of the given size, such as the stage control's
+// rectangle. Each finished write is handed to the presenter.
+class OSSurfaceFrameBufferTarget : public OSSurfaceTarget {
+public:
+    OSSurfaceFrameBufferTarget(int32_t left, int32_t top, int32_t width, int32_t height);
+
+    // The depth of the display mode.
+    int32_t GetBitsPerPixel() const override;
+    int32_t GetWidth() const override { return width_; }
+    int32_t GetHeight() const override { return height_; }
+    uint8_t* LockPixels(int32_t* stride) override;
+    void UnlockPixels(const OSSurfaceBox& changed) override;
+
+private:
+    int32_t left_;
+    int32_t top_;
+    int32_t width_;
+    int32_t height_;
+};

@@ -9,6 +9,7 @@
 #include "foundation/uu/UUOwned.h"
 #include "mmfw/MMControlSurface.h"
 #include "mmfw/MMDrawingSurface.h"
+#include "platform/OSDisplay.h"
 #include "platform/OSDrawingSurface.h"
 
 namespace {
@@ -270,4 +271,35 @@ TEST(SurfaceText, MeasureAndAlignmentConversions)
     EXPECT_EQ(s->AlignY(20, 1, 1), 20);
     s->EndText();
     EXPECT_FALSE(font.IsDrawing());
+}
+
+TEST(ControlSurface, PresentsIntoTheBackendFrameBuffer)
+{
+    DrawingPtr s = Make(32, UUBoxBase(0, 0, 64, 48));
+    s->FillBox(UUBoxBase(0, 0, 64, 48), MMColor::FromRGB(0x12, 0x34, 0x56));
+    // The control at (100, 200) of the picture.
+    OSSurfaceFrameBufferTarget frame(100, 200, 64, 48);
+    MMControlSurface control(&frame, UUBoxBase(0, 0, 64, 48));
+    std::vector<uint32_t> before(OS_PICTURE_WIDTH * OS_PICTURE_HEIGHT);
+    OSReadFrameBuffer(before.data());
+    control.CopyFromDrawingSurface(*s, UUBoxBase(2, 3, 4, 5));
+    std::vector<uint32_t> after(OS_PICTURE_WIDTH * OS_PICTURE_HEIGHT);
+    OSReadFrameBuffer(after.data());
+    for (int32_t y = 0; y < OS_PICTURE_HEIGHT; ++y) {
+        for (int32_t x = 0; x < OS_PICTURE_WIDTH; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * OS_PICTURE_WIDTH + static_cast<std::size_t>(x);
+            const bool inside = x >= 102 && x < 104 && y >= 203 && y < 205;
+            if (inside)
+                EXPECT_EQ(after[i] & 0x00FFFFFFu, 0x00123456u);
+            else
+                EXPECT_EQ(after[i], before[i]) << x << "," << y;
+        }
+    }
+    // A part that would not fit in the picture writes nothing.
+    OSSurfaceFrameBufferTarget outside(600, 0, 64, 48);
+    MMControlSurface clipped(&outside, UUBoxBase(0, 0, 64, 48));
+    clipped.CopyFromDrawingSurface(*s, UUBoxBase(0, 0, 64, 48));
+    std::vector<uint32_t> last(OS_PICTURE_WIDTH * OS_PICTURE_HEIGHT);
+    OSReadFrameBuffer(last.data());
+    EXPECT_EQ(last, after);
 }
