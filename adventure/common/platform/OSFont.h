@@ -12,6 +12,9 @@
 // face asks for. Advance widths are whole pixels and no kerning is applied,
 // so a text's width is the sum of its bytes' widths and the glyphs are drawn
 // at exactly those positions.
+//
+// Glyphs are rendered on first use and kept; a font is used by one thread
+// at a time (opening fonts is safe from any thread).
 #include <cstdint>
 
 class OSSurface;

@@ -13,6 +13,7 @@
 #include "platform/OSDrawingSurface.h"
 #include "platform/OSFont.h"
 #include "platform/headless/OSPng.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ std::vector<uint8_t> ReadPng(const std::string& path, int32_t* width, int32_t* h
     *height = static_cast<int32_t>(image.height);
     return rgb;
 }
-
-struct LeadByteScope {
-    explicit LeadByteScope(uint8_t lead)
-    {
-        table[lead] = 1;
-        OSSetLeadByteTable(table);
-    }
-    ~LeadByteScope() { OSSetLeadByteTable(nullptr); }
-    uint8_t table[256] = {};
-};
 
 } // namespace
 
@@ -120,7 +111,7 @@ TEST(MMSystemFont, OverhangsUseTheUnsignedCodeAndDoubleByteCodes)
     }
     EXPECT_EQ(font.GetLeftOverhang(nullptr), 0);
 
-    LeadByteScope lead(0x88);
+    TestLeadByteScope lead(0x88);
     OSFontCharExtent pair;
     ASSERT_TRUE(face->GetCharExtent(0x8841, &pair));
     EXPECT_EQ(font.GetRightOverhang("\x88\x41"), pair.c < 0 ? -pair.c : 0);

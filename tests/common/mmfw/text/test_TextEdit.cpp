@@ -43,16 +43,6 @@ MMKeyEvent Key(MMKeyCode code)
     return e;
 }
 
-struct LeadByteScope {
-    LeadByteScope()
-    {
-        table[kLead] = 1;
-        OSSetLeadByteTable(table);
-    }
-    ~LeadByteScope() { OSSetLeadByteTable(nullptr); }
-    uint8_t table[256] = {};
-};
-
 class TextEditTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +69,7 @@ protected:
     void RunTo(int32_t t) { stage.taskManager.RunUntil(start + t); }
     uint32_t Pixel(int32_t x, int32_t y) { return stage.drawing->GetPixels()->GetColour(x, y); }
 
-    LeadByteScope leadBytes;
+    TestLeadByteScope leadBytes{kLead};
     MMTestStage stage;
     MMTestAct act{&stage};
     MM2DPlanarEnclosure enclosure{&stage};

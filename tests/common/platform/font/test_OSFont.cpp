@@ -8,6 +8,7 @@
 #include "platform/OSDrawingSurface.h"
 #include "platform/OSFont.h"
 #include "platform/OSSurface.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -49,15 +50,12 @@ struct Buffer {
     OSFontTarget target;
 };
 
-struct LeadByteScope {
-    explicit LeadByteScope(uint8_t lead)
-    {
-        table[lead] = 1;
-        OSSetLeadByteTable(table);
-    }
-    ~LeadByteScope() { OSSetLeadByteTable(nullptr); }
-    uint8_t table[256] = {};
-};
+OSSurfaceColour White()
+{
+    OSSurfaceColour white;
+    white.red = white.green = white.blue = 255;
+    return white;
+}
 
 } // namespace
 
@@ -296,7 +294,7 @@ TEST(OSFont, DoubleByteCharacterIsOneGlyphOverBothWidths)
 {
     auto font = OpenFont("Arial", 16);
     ASSERT_NE(font, nullptr);
-    LeadByteScope lead(0x81);
+    TestLeadByteScope lead(0x81);
     const char text[] = "\x81\x40Z";
     Buffer b(60, 20);
     b.target.colour = 0x00FFFFFF;
@@ -340,8 +338,7 @@ TEST(OSFontSurface, DrawsAtTheCurrentPositionAndMovesIt)
     surface->SetWindowOrigin(100, 200);
     surface->SetTextAlign(kOSTextAlignBaseline | kOSTextAlignUpdatePosition);
     surface->MoveTo(110, 220);
-    OSSurfaceColour white;
-    white.red = white.green = white.blue = 255;
+    const OSSurfaceColour white = White();
     ASSERT_TRUE(font->DrawOnSurface(*surface, white, 0, 0, "Hi", 2));
     EXPECT_EQ(surface->GetCurrentX(), 110 + font->GetTextWidth("Hi", 2));
     EXPECT_EQ(surface->GetCurrentY(), 220);
@@ -362,8 +359,7 @@ TEST(OSFontSurface, WithoutTheUpdateFlagDrawsAtThePointFromTheCellTop)
     ASSERT_NE(surface, nullptr);
     surface->SetTextAlign(0); // top of the cell, no update
     surface->MoveTo(50, 50);
-    OSSurfaceColour white;
-    white.red = white.green = white.blue = 255;
+    const OSSurfaceColour white = White();
     ASSERT_TRUE(font->DrawOnSurface(*surface, white, 4, 5, "T", 1));
     EXPECT_EQ(surface->GetCurrentX(), 50);
     Buffer reference(60, 40);
@@ -409,8 +405,7 @@ TEST(OSFontSurface, FrameTargetGetsTheTextAndAnUpdate)
     OSSurface surface(&frame);
     surface.SetTextAlign(kOSTextAlignBaseline | kOSTextAlignUpdatePosition);
     surface.MoveTo(2, 15);
-    OSSurfaceColour white;
-    white.red = white.green = white.blue = 255;
+    const OSSurfaceColour white = White();
     ASSERT_TRUE(font->DrawOnSurface(surface, white, 0, 0, "Lo", 2));
     EXPECT_EQ(frame.GetUpdateCount(), 1);
     int32_t ink = 0;
