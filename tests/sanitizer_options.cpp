@@ -1,6 +1,7 @@
 // Defaults for sanitizer builds of the test programs: a failed allocation
 // returns null (tests ask for impossible sizes on purpose) instead of ending
-// the run.
+// the run, and the blocks that the system's font configuration library
+// loses once while it loads its configuration are not reported as leaks.
 #if defined(__SANITIZE_ADDRESS__)
 #define ADV_ASAN 1
 #elif defined(__has_feature)
@@ -13,6 +14,11 @@
 extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
 }
 #endif
 
