@@ -7,7 +7,6 @@
 #include "platform/OSWindowMessages.h"
 
 // Virtual keys and messages the window messages do not name.
-constexpr uint32_t OS_VK_HELP = 0x2F;
 constexpr uint32_t OS_VK_F12 = OS_VK_F1 + 11;
 constexpr uint32_t OSM_KEYFIRST = 0x0100;
 constexpr uint32_t OSM_KEYLAST = 0x0109;
