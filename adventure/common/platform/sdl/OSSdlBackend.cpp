@@ -7,6 +7,7 @@
 #include "platform/OSBackend.h"
 #include "platform/OSCodePage.h"
 #include "platform/OSInput.h"
+#include "platform/OSKeyboard.h"
 #include "platform/OSWindowMessages.h"
 #include "platform/OSPictureMapping.h"
 #include "platform/sdl/OSSdlKeys.h"
@@ -304,15 +305,7 @@ private:
             OSInputKey(key, down, event.key.repeat != 0, static_cast<uint32_t>(event.key.keysym.scancode), time);
             // Keys that a keyboard sends as control characters.
             if (down) {
-                char control = 0;
-                if (key == OS_VK_TAB)
-                    control = '\t';
-                else if (key == OS_VK_RETURN)
-                    control = '\r';
-                else if (key == OS_VK_BACK)
-                    control = '\b';
-                else if (key == OS_VK_ESCAPE)
-                    control = 0x1B;
+                const char control = OSControlCharacterOfKey(key);
                 if (control != 0) {
                     const char text[2] = {control, 0};
                     OSInputText(text, time);
