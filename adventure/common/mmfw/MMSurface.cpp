@@ -36,16 +36,6 @@ UUPointBase AlignedOrigin(MMFont& font, const char* text, int32_t x, int32_t y, 
     return {x, y};
 }
 
-OSSurfaceColour ToSurfaceColour(const MMColor& color)
-{
-    OSSurfaceColour c;
-    c.indexed = color.IsIndex();
-    c.index = static_cast<uint8_t>(color.index);
-    c.blue = color.blue;
-    c.green = color.green;
-    c.red = color.red;
-    return c;
-}
 
 } // namespace
 
@@ -88,7 +78,7 @@ void MMSurface::FillBox(const UUBoxBase& box, const MMColor& color)
 {
     ApplyClip();
     if (dc_ != nullptr)
-        dc_->FillBox({box.left, box.top, box.right, box.bottom}, ToSurfaceColour(color));
+        dc_->FillBox({box.left, box.top, box.right, box.bottom}, MMToSurfaceColour(color));
 }
 
 void MMSurface::BeginText(MMFont* font)
@@ -148,4 +138,15 @@ int32_t MMSurface::AlignX(int32_t x, int32_t from, int32_t to, const char* text)
     if (font_ == nullptr || text == nullptr || !IsAlignment(from) || !IsAlignment(to))
         return x;
     return x + font_->GetTextWidth(text, 0) * kAlignShift[from][to] / 2;
+}
+
+OSSurfaceColour MMToSurfaceColour(const MMColor& color)
+{
+    OSSurfaceColour c;
+    c.indexed = color.IsIndex();
+    c.index = static_cast<uint8_t>(color.index);
+    c.blue = color.blue;
+    c.green = color.green;
+    c.red = color.red;
+    return c;
 }

@@ -8,6 +8,7 @@
 #include "foundation/uu/UUBitmap.h"
 #include "foundation/uu/UUGeometry.h"
 #include "mmfw/MMFont.h"
+#include "platform/OSSurface.h"
 
 class OSSurface;
 class MMDrawingSurface;
@@ -21,6 +22,9 @@ enum MMSurfacePixelFormat : int32_t {
     kMMSurface24Bit = 2,
     kMMSurfaceScreen = 3,
 };
+
+// The platform surface's form of a colour (a palette index or an RGB value).
+OSSurfaceColour MMToSurfaceColour(const MMColor& color);
 
 class MMSurface : public ALObject {
 public:

@@ -118,11 +118,5 @@ void MMSystemFont::DrawText(const MMColor& color, const char* text, int32_t leng
     OSSurface* dc = surface_ != nullptr ? surface_->GetDC() : nullptr;
     if (length == 0 || dc == nullptr || font_ == nullptr)
         return;
-    OSSurfaceColour colour;
-    colour.indexed = color.IsIndex();
-    colour.index = static_cast<uint8_t>(color.index);
-    colour.blue = color.blue;
-    colour.green = color.green;
-    colour.red = color.red;
-    font_->DrawOnSurface(*dc, colour, 0, 0, text, length);
+    font_->DrawOnSurface(*dc, MMToSurfaceColour(color), 0, 0, text, length);
 }

@@ -57,10 +57,7 @@ uint32_t OSDrawingSurface::GetColour(int32_t x, int32_t y) const
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
 }
 
-namespace {
-
-// The colour-table entry nearest to a colour (the first of equal ones).
-uint8_t NearestIndex(const uint32_t* table, uint32_t colour)
+uint8_t OSNearestColourIndex(const uint32_t* table, uint32_t colour)
 {
     int64_t best = -1;
     uint8_t index = 0;
@@ -78,6 +75,8 @@ uint8_t NearestIndex(const uint32_t* table, uint32_t colour)
     return index;
 }
 
+namespace {
+
 } // namespace
 
 bool OSDrawingSurface::FillBox(const OSSurfaceBox& logical, const OSSurfaceColour& colour)
@@ -88,7 +87,7 @@ bool OSDrawingSurface::FillBox(const OSSurfaceBox& logical, const OSSurfaceColou
     uint8_t value8 = colour.index;
     const uint32_t value = ResolveColour(colour, colourTable_);
     if (bits_ == 8 && !colour.indexed)
-        value8 = NearestIndex(colourTable_, value);
+        value8 = OSNearestColourIndex(colourTable_, value);
     const int32_t bytes = bits_ / 8;
     for (int32_t y = box.top; y < box.bottom; ++y) {
         uint8_t* p = PixelAt(box.left, y);

@@ -8,6 +8,10 @@
 
 #include "platform/OSSurface.h"
 
+// The entry of a 256-colour table (0x00RRGGBB entries) nearest to a colour,
+// the first of equally near ones.
+uint8_t OSNearestColourIndex(const uint32_t* table, uint32_t colour);
+
 class OSDrawingSurface : public OSSurface {
 public:
     // Null when the bits are not 8, 24 or 32, the size is not positive or

@@ -109,24 +109,6 @@ uint8_t Blend(uint8_t destination, uint8_t colour, uint32_t coverage)
     return static_cast<uint8_t>(d + ((static_cast<int32_t>(colour) - d) * static_cast<int32_t>(coverage) + 127) / 255);
 }
 
-// The colour-table entry nearest to a colour (the first of equal ones).
-uint8_t NearestEntry(const uint32_t* table, uint32_t colour)
-{
-    int64_t best = -1;
-    uint8_t index = 0;
-    for (int32_t i = 0; i < 256; ++i) {
-        int64_t distance = 0;
-        for (int32_t shift = 0; shift < 24; shift += 8) {
-            const int64_t d = static_cast<int64_t>((table[i] >> shift) & 0xFF) - ((colour >> shift) & 0xFF);
-            distance += d * d;
-        }
-        if (best < 0 || distance < best) {
-            best = distance;
-            index = static_cast<uint8_t>(i);
-        }
-    }
-    return index;
-}
 
 } // namespace
 
@@ -412,7 +394,7 @@ bool OSFont::DrawOnSurface(OSSurface& surface, const OSSurfaceColour& colour, in
         target.bitsPerPixel = pixels->GetBitsPerPixel();
         target.colour = surface.ResolveColour(colour, pixels->GetColourTable());
         target.index = colour.indexed ? colour.index
-                                      : (target.bitsPerPixel == 8 ? NearestEntry(pixels->GetColourTable(), target.colour)
+                                      : (target.bitsPerPixel == 8 ? OSNearestColourIndex(pixels->GetColourTable(), target.colour)
                                                                   : 0);
     } else if (frame != nullptr) {
         target.topRow = frame->LockPixels(&target.stride);
