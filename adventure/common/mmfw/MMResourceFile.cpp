@@ -255,6 +255,7 @@ bool MMGenericResourceFile::Reset(bool deleteFile, bool markBad)
     ownsStream_ = true;
     directory_.Clear();
     fileName_[0] = '\0';
+    fileSize_ = 0;
     if (markBad)
         good_ = false;
     open_ = false;

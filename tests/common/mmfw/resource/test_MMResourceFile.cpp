@@ -279,8 +279,10 @@ TEST_F(ResourceFileTest, ClosingAReadFileWritesNothingBack)
     const std::vector<uint8_t> bytes = w.Build();
     TestSoundFile file;
     ASSERT_TRUE(OpenBytes(file, bytes));
+    EXPECT_EQ(file.GetFileSize(), static_cast<int64_t>(bytes.size()));
     EXPECT_TRUE(file.Close(true));
     EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.GetFileSize(), 0); // a closed file has no size
     ASSERT_EQ(stream_.GetCount(), static_cast<int32_t>(bytes.size()));
     EXPECT_EQ(std::vector<uint8_t>(stream_.GetData(), stream_.GetData() + bytes.size()), bytes);
     EXPECT_TRUE(file.Close(false)); // not open: nothing to do
