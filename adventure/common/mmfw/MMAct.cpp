@@ -154,9 +154,16 @@ void MMAct::HandleMouseEvent(const MMMouseEvent& event)
     const UUPointBase point = mouseContext_.StageToLocal(UUPointBase(event.x, event.y));
     local.x = point.x;
     local.y = point.y;
-    captured_ = interpreter->HandleEvent(local);
-    // The interpreter may have released the context while handling the event.
-    if (mouseContext_.GetInterpreter() == interpreter && stage_ != nullptr && stage_->GetCursorControl() != nullptr)
+    const bool capture = interpreter->HandleEvent(local);
+    // The interpreter may have released the context while handling the event;
+    // a capture it asks for then would hold nothing and stop every later hit
+    // test, so it is not kept.
+    if (mouseContext_.GetInterpreter() != interpreter) {
+        captured_ = false;
+        return;
+    }
+    captured_ = capture;
+    if (stage_ != nullptr && stage_->GetCursorControl() != nullptr)
         stage_->GetCursorControl()->SetCursor(interpreter->GetCursor());
 }
 

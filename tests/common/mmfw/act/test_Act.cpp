@@ -188,6 +188,37 @@ TEST_F(ActMouseTest, InterpreterThatGoesReleasesTheContext)
     EXPECT_EQ(stage.cursorControl.GetShownCursor(), stage.GetCursor(0));
 }
 
+// Releases the act's mouse context from inside its event and still asks to
+// capture, as an interpreter that hides its own molecule on a press would.
+class SelfReleasingInterpreter : public MMTestInterpreter {
+public:
+    using MMTestInterpreter::MMTestInterpreter;
+    bool HandleEvent(const MMMouseEvent& event) override
+    {
+        MMTestInterpreter::HandleEvent(event);
+        ReleaseMouseContext();
+        return true;
+    }
+};
+
+TEST_F(ActMouseTest, CaptureAskedForAfterReleasingTheContextIsNotKept)
+{
+    SelfReleasingInterpreter first(&act, "first", &log);
+    MMTestInterpreter second(&act, "second", &log);
+    MMTestView firstView(&act, {0, 0, 100, 100}, 1, HitsInterpreter(&first));
+    MMTestView secondView(&act, {100, 0, 200, 100}, 1, HitsInterpreter(&second));
+
+    act.HandleMouseEvent(Mouse(10, 10, kMMMouseButtonDown | kMMMouseWentDown));
+    EXPECT_EQ(act.GetMouseContext().GetInterpreter(), nullptr);
+    EXPECT_FALSE(act.IsCaptured());
+    EXPECT_EQ(stage.cursorControl.GetRequestedCursor(), stage.GetCursor(0));
+
+    // The next event is hit-tested again and reaches the other view.
+    act.HandleMouseEvent(Mouse(150, 10));
+    EXPECT_EQ(act.GetMouseContext().GetInterpreter(), &second);
+    EXPECT_EQ(second.events.size(), 1u);
+}
+
 // Scenes that record the act's calls.
 class RecordingScene : public MMScene {
 public:

@@ -97,6 +97,20 @@ TEST(KeyTable, EveryRowOfTheTable)
     for (const MMKeyTableRow& row : kMMKeyTable) {
         EXPECT_TRUE(row.code < 34 || row.code > 37);
         EXPECT_TRUE(codes.insert(row.code).second) << row.code;
+        // Only Backspace, Tab, Escape and Return without modifiers drop the
+        // character they make.
+        const bool drops = row.code == 2 || row.code == 3 || row.code == 5 || row.code == 6;
+        EXPECT_EQ((row.modifiers & kMMKeyDropChar) != 0, drops) << "code " << row.code;
+        if (drops) {
+            EXPECT_EQ(row.modifiers, kMMKeyDropChar) << "code " << row.code;
+        }
+    }
+    // Every function key, without modifiers only.
+    for (uint32_t f = 0; f < 12; ++f) {
+        const MMKeyTableRow* row = MMFindKeyRow(OS_VK_F1 + f, false, false);
+        ASSERT_NE(row, nullptr) << "F" << f + 1;
+        EXPECT_EQ(row->code, static_cast<int32_t>(38 + f));
+        EXPECT_EQ(MMFindKeyRow(OS_VK_F1 + f, false, true), nullptr);
     }
 }
 
