@@ -380,32 +380,48 @@ OSCursor* OSCreateCursor(const uint32_t* pixels, int32_t width, int32_t height, 
 
 OSCursor* OSGetArrowCursor() { return &gArrow; }
 
+namespace {
+// Shows the cursor that is current when it runs. Calls from several threads
+// may reach the main thread in any order; showing what is current then, not
+// what each caller asked for, leaves the backend showing the last cursor set.
+void ShowCurrentCursor(void*)
+{
+    std::lock_guard<std::mutex> lock(Cursors().lock);
+    OSBackend* b = gBackend.load();
+    if (b == nullptr)
+        return;
+    OSCursor* current = Cursors().initialized ? Cursors().current : &gArrow;
+    b->ShowCursor(current != nullptr ? current->backendCursor : nullptr, current != nullptr);
+}
+} // namespace
+
 void OSDestroyCursor(OSCursor* cursor)
 {
     if (cursor == nullptr || cursor->arrow)
         return;
-    bool wasCurrent = false;
-    {
-        std::lock_guard<std::mutex> lock(Cursors().lock);
-        if (Cursors().current == cursor) {
-            Cursors().current = &gArrow;
-            wasCurrent = true;
-        }
-    }
-    CursorCall call;
-    call.handle = cursor->backendCursor;
-    call.visible = wasCurrent;
+    // The test for the current cursor, the change to the arrow and the
+    // backend's free are one step where the backend runs, so that a cursor
+    // shown by a call still on its way is never one already freed.
     OSRunOnMainThread(
         [](void* c) {
-            auto* self = static_cast<CursorCall*>(c);
+            auto* self = static_cast<OSCursor*>(c);
+            std::lock_guard<std::mutex> lock(Cursors().lock);
             OSBackend* b = gBackend.load();
-            if (b == nullptr)
-                return;
-            if (self->visible)
-                b->ShowCursor(nullptr, true);
-            b->DestroyCursor(self->handle);
+            if (Cursors().current == self) {
+                Cursors().current = &gArrow;
+                if (b != nullptr)
+                    b->ShowCursor(nullptr, true);
+            }
+            if (b != nullptr)
+                b->DestroyCursor(self->backendCursor);
         },
-        &call);
+        cursor);
+    {
+        // Without a backend nothing ran above.
+        std::lock_guard<std::mutex> lock(Cursors().lock);
+        if (Cursors().current == cursor)
+            Cursors().current = &gArrow;
+    }
     delete cursor;
 }
 
@@ -420,16 +436,7 @@ OSCursor* OSSetCursor(OSCursor* cursor)
             return previous;
         Cursors().current = cursor;
     }
-    CursorCall call;
-    call.handle = cursor != nullptr ? cursor->backendCursor : nullptr;
-    call.visible = cursor != nullptr;
-    OSRunOnMainThread(
-        [](void* c) {
-            auto* self = static_cast<CursorCall*>(c);
-            if (OSBackend* b = gBackend.load())
-                b->ShowCursor(self->handle, self->visible);
-        },
-        &call);
+    OSRunOnMainThread(&ShowCurrentCursor, nullptr);
     return previous;
 }
 

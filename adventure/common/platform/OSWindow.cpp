@@ -1078,14 +1078,18 @@ bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
     if (elapse == 0)
         elapse = 1;
     const uint32_t due = OSClockNow() + elapse;
+    bool restarted = false;
     for (Timer& t : Timers()) {
         if (t.window == r->id && t.id == id) {
             t.elapse = elapse;
             t.due = due;
-            return true;
+            restarted = true;
+            break;
         }
     }
-    Timers().push_back({r->id, id, elapse, due});
+    if (!restarted)
+        Timers().push_back({r->id, id, elapse, due});
+    // The owner may be waiting for the timer's old time: it looks again.
     if (r->owner != OSGetCurrentThreadId())
         OSWakeThread(r->owner);
     return true;

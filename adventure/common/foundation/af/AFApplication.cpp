@@ -5,6 +5,7 @@
 #include "foundation/af/AFPulseTask.h"
 #include "foundation/af/AFWindow.h"
 #include "foundation/uu/UUCopyString.h"
+#include "foundation/uu/UUMMX.h"
 #include "foundation/uu/UUOwned.h"
 #include "foundation/uu/UURecoverableCDFile.h"
 #include "platform/OSMessageBox.h"
@@ -34,6 +35,8 @@ int32_t ShowMessageBox(const char* text, const char* caption, uint32_t flags)
 
 AFApplication::AFApplication(ALAllocator* applicationAllocator) : allocator(applicationAllocator)
 {
+    // The blitter's choice of row routines needs the processor's features.
+    UUDetectCPUFeatures();
     AFTheApplication.store(this, std::memory_order_release);
     ALApplicationAllocator.store(applicationAllocator);
     activeWindow = nullptr;

@@ -162,8 +162,27 @@ void AFWindow::OnApplicationDeactivate() { SendToChildren(AFM_APPLICATION_DEACTI
 void AFWindow::OnActivate()
 {
     SendToChildren(AFM_WINDOW_ACTIVATE);
+    // The saved control may have been destroyed since the window was
+    // deactivated: it is only used while it is still bound to one of the
+    // window's child windows.
+    if (savedFocusControl != nullptr && !HasControl(savedFocusControl))
+        savedFocusControl = nullptr;
     if (GetFocusedControl() == nullptr)
         SetFocusedControl(savedFocusControl);
+}
+
+bool AFWindow::HasControl(const AFControl* control) const
+{
+    if (hwnd == nullptr || control == nullptr)
+        return false;
+    OSWindowHandle children[256];
+    int32_t count = OSGetDescendantWindows(hwnd, children, 256);
+    if (count > 256)
+        count = 256;
+    for (int32_t i = 0; i < count; ++i)
+        if (AFControl::FromWindow(children[i]) == control)
+            return true;
+    return false;
 }
 
 void AFWindow::OnDeactivate()
@@ -445,6 +464,9 @@ void AFControl::Detach()
         ApplyVisible(false);
     if (owner != nullptr && owner->GetFocusedControl() == this)
         owner->SetFocusedControl(nullptr);
+    // Nor is it given the focus back when the owner is activated again.
+    if (owner != nullptr && owner->savedFocusControl == this)
+        owner->savedFocusControl = nullptr;
 }
 
 void AFControl::OnPaletteChanged()

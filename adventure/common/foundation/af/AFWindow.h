@@ -142,7 +142,11 @@ protected:
     AFPaletteQuad paletteEntries[256] = {};
 
 private:
+    // A control's Detach makes its owner forget it.
+    friend class AFControl;
     void RealizePalette();
+    // True when the control is bound to one of this window's child windows.
+    bool HasControl(const AFControl* control) const;
 };
 
 class AFControl : public ALObject {

@@ -9,7 +9,9 @@
 #include "foundation/af/AFError.h"
 #include "foundation/af/AFPulseTask.h"
 #include "foundation/af/AFWindow.h"
+#include "foundation/uu/UUMMX.h"
 #include "foundation/uu/UUStringTable.h"
+#include "platform/OSCpu.h"
 #include "platform/OSError.h"
 #include "support/headless/HeadlessHarness.h"
 
@@ -273,6 +275,18 @@ TEST_F(ApplicationRun, QuitFromAnotherThreadEndsTheLoop)
     EXPECT_TRUE(application->Run());
     JoinHelper();
     EXPECT_EQ(application->log.back(), "Terminate");
+}
+
+TEST_F(ApplicationRun, TheConstructorDetectsTheProcessorsFeatures)
+{
+    OSCpuIdResult leaf0;
+    const bool hasCpuId = OSCpuId(0, leaf0);
+    EXPECT_EQ(UUGetCPUFeatures().highestFunction, hasCpuId ? leaf0.eax : 0u);
+    if (hasCpuId && leaf0.eax >= 1) {
+        OSCpuIdResult leaf1;
+        ASSERT_TRUE(OSCpuId(1, leaf1));
+        EXPECT_EQ(UUGetCPUFeatures().features, leaf1.edx);
+    }
 }
 
 TEST(CommandLine, ArgumentsWithBlanksAreQuoted)

@@ -226,6 +226,32 @@ TEST_F(WindowObjects, ActivationGivesTheFocusBackToTheSavedControl)
     EXPECT_EQ(first->activated, 1);
 }
 
+TEST_F(WindowObjects, ASavedFocusControlDestroyedWhileInactiveIsNotUsed)
+{
+    auto* control = new TestControl(window, UUBoxBase(0, 0, 10, 10), true);
+    window->SetFocusedControl(control);
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_INACTIVE, 0);
+    // Destroyed while the window is inactive and remembers it.
+    UUDestroy(static_cast<AFControl*>(control));
+    auto* other = new TestControl(window, UUBoxBase(10, 0, 20, 10), true);
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_ACTIVE, 0);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
+    EXPECT_FALSE(other->HasFocus());
+    // Deactivating and activating again still works with a live control.
+    window->SetFocusedControl(other);
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_INACTIVE, 0);
+    window->SetFocusedControl(nullptr);
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_ACTIVE, 0);
+    EXPECT_EQ(window->GetFocusedControl(), other);
+
+    // Deleted without Detach while remembered: not used either.
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_INACTIVE, 0);
+    window->SetFocusedControl(nullptr);
+    delete other;
+    OSSendMessage(window->GetWindow(), OSM_ACTIVATE, OS_WA_ACTIVE, 0);
+    EXPECT_EQ(window->GetFocusedControl(), nullptr);
+}
+
 TEST_F(WindowObjects, DetachHidesTheControlAndGivesUpTheFocus)
 {
     auto* control = new TestControl(window, UUBoxBase(0, 0, 10, 10), true);

@@ -66,4 +66,46 @@ TEST(MainThreadCalls, CallsFromOtherThreadsRunOnTheMainThread)
     OSRemoveBackend();
 }
 
+// Notes the handles it makes, so a test can tell which cursor is shown.
+class CursorBackend : public MainThreadBackend {
+public:
+    void* CreateCursor(const OSCursorImage& image) override
+    {
+        void* handle = OSHeadlessBackend::CreateCursor(image);
+        made.push_back(handle);
+        return handle;
+    }
+    std::vector<void*> made; // only the main thread writes it
+};
+
+TEST(MainThreadCalls, TheLastCursorSetIsShownWhateverOrderTheCallsArriveIn)
+{
+    auto* backend = new CursorBackend;
+    ASSERT_TRUE(OSInstallBackend(backend));
+    const uint32_t pixels[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    OSCursor* early = OSCreateCursor(pixels, 2, 2, 0, 0);
+    OSCursor* late = OSCreateCursor(pixels, 2, 2, 1, 1);
+    ASSERT_EQ(backend->made.size(), 2u);
+    std::atomic<bool> done{false};
+    // The stage sets one cursor; its call waits for the main thread.
+    std::thread worker([&] {
+        OSSetCursor(early);
+        done = true;
+    });
+    for (int guard = 0; guard < 100000 && OSGetCursor() != early; ++guard)
+        std::this_thread::yield();
+    ASSERT_EQ(OSGetCursor(), early);
+    // Meanwhile the main thread sets another, then serves the stage's call.
+    OSSetCursor(late);
+    for (int guard = 0; guard < 10000 && !done; ++guard)
+        OSWaitWindowMessage(10);
+    worker.join();
+    EXPECT_EQ(OSGetCursor(), late);
+    EXPECT_EQ(backend->GetShownCursor(), backend->made[1]);
+    OSDestroyCursor(early);
+    OSDestroyCursor(late);
+    EXPECT_EQ(OSGetCursor(), OSGetArrowCursor());
+    OSRemoveBackend();
+}
+
 } // namespace

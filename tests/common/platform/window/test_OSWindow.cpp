@@ -423,6 +423,34 @@ TEST_F(WindowLayer, TimersComeWhenDueOnTheManualClock)
     OSSetClockSource(nullptr);
 }
 
+TEST_F(WindowLayer, ATimerRestartedFromAnotherThreadWakesItsOwner)
+{
+    OSManualClock clock(10000);
+    OSSetClockSource(&clock);
+    std::atomic<OSWindowHandle> window{nullptr};
+    std::atomic<OSThreadId> owner{0};
+    std::thread thread([&] {
+        OSWindowHandle w = OSCreateWindow(kClass, OS_WS_POPUP, 0, OSRect{0, 0, 10, 10}, nullptr, nullptr);
+        OSSetTimer(w, 3, 100000);
+        window = w;
+        owner = OSGetCurrentThreadId();
+        OSMessage m;
+        while (OSGetWindowMessage(m))
+            OSDispatchMessage(m);
+        OSDestroyWindow(w);
+    });
+    while (owner.load() == 0)
+        std::this_thread::yield();
+    // Let the owner settle into its wait for the far timer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(OSSetTimer(window.load(), 3, 5));
+    clock.Advance(5);
+    EXPECT_TRUE(WaitSeen(window.load(), OSM_TIMER));
+    OSPostThreadMessage(owner.load(), OSMessageQuit, 0);
+    thread.join();
+    OSSetClockSource(nullptr);
+}
+
 TEST_F(WindowLayer, PaintComesAfterPostedMessagesUntilValidated)
 {
     // Shown at creation, the frame is invalid as a whole.
