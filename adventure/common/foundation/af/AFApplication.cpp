@@ -1,5 +1,7 @@
 #include "foundation/af/AFApplication.h"
 
+#include <atomic>
+
 #include "foundation/af/AFCommandLine.h"
 #include "foundation/af/AFError.h"
 #include "foundation/af/AFPulseTask.h"
@@ -15,13 +17,18 @@
 
 namespace {
 
+// The thread of the application's message loop, 0 when there is none. Kept
+// apart from the application object, so that a thread recording an error
+// while the application is being deleted never reads freed memory.
+std::atomic<OSThreadId> gWindowThread{0};
+
 // Wakes the window thread when an error is recorded, so that its message
 // loop sees the record without waiting for input.
 void WakeWindowThread()
 {
-    AFApplication* application = AFTheApplication.load(std::memory_order_acquire);
-    if (application != nullptr)
-        OSPostThreadMessage(application->GetOwnerThreadId(), OSMessageNull);
+    const OSThreadId thread = gWindowThread.load(std::memory_order_acquire);
+    if (thread != 0)
+        OSPostThreadMessage(thread, OSMessageNull);
 }
 
 // The message boxes of the foundation (the disc prompt) go to the layer,
@@ -44,12 +51,14 @@ AFApplication::AFApplication(ALAllocator* applicationAllocator) : allocator(appl
     // The system's critical-error boxes do not exist here: a missing disc
     // makes file calls fail by themselves.
     ownerThreadId = OSGetCurrentThreadId();
+    gWindowThread.store(ownerThreadId, std::memory_order_release);
     AFErrorRecordedHook.store(&WakeWindowThread);
     UUMessageBoxHook.store(&ShowMessageBox);
 }
 
 AFApplication::~AFApplication()
 {
+    gWindowThread.store(0, std::memory_order_release);
     AFErrorRecordedHook.store(nullptr);
     delete pulseTaskManager;
     pulseTaskManager = nullptr;
