@@ -239,3 +239,24 @@ TEST(PictureDrawing, ARequestDrawsTheSameEachTimeItRuns)
     EXPECT_FALSE(outside.PrepareWhole(bitmap, *surface, {40, 0, 48, 6}));
     EXPECT_FALSE(outside.Execute());
 }
+
+TEST(PictureDrawing, BoxesAtTheEndsOfTheCoordinateRangeDrawNothingWithoutOverflow)
+{
+    // Widths and clip offsets of such boxes do not fit 32 bits; the steps
+    // they give round to 0, so nothing is drawn and the picture is unlocked.
+    TestPicture p = MakePicture(8, 6, false, 0);
+    SinglePicture single(p);
+    auto surface = MakeSurface(kSurfaceBox, kFill);
+    const UUBoxBase cases[][2] = {
+        {{0, 0, 8, 6}, {INT32_MIN + 1, 0, INT32_MAX, 10}},
+        {{0, 0, 8, 6}, {INT32_MIN, INT32_MIN, 10, 10}},
+        {{INT32_MIN, 0, INT32_MAX, 6}, {0, 0, 10, 10}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(MMDrawPicture(*surface, single.reference, c[0], c[1]));
+        EXPECT_FALSE(single.loader->GetCache().IsLocked(0));
+    }
+    for (int32_t y = 0; y < kSurfaceBox.bottom; ++y)
+        for (int32_t x = 0; x < kSurfaceBox.right; ++x)
+            ASSERT_EQ(SurfacePixel(*surface, x, y), kFill);
+}
