@@ -1,5 +1,5 @@
 // Loads every picture of a fuzzed picture file and draws it: unscaled,
-// scaled, mirrored and clipped, into 32-bit and 8-bit surfaces, and reads
+// scaled, mirrored and clipped, into 32-, 24- and 8-bit surfaces, and reads
 // the transparency of its pixels.
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace {
 // run stays within the fuzzer's memory limit.
 constexpr uint32_t kLargestBlock = 1u << 20;
 
-void Exercise(MMPictureLoader& loader, MMDrawingSurface* surfaces[2])
+void Exercise(MMPictureLoader& loader, MMDrawingSurface* surfaces[3])
 {
     const int32_t count = loader.GetPictureCount();
     for (int32_t i = 0; i < count && i < 64; ++i) {
@@ -44,7 +44,7 @@ void Exercise(MMPictureLoader& loader, MMDrawingSurface* surfaces[2])
             {UUBoxBase(0, h, w, 0), UUBoxBase(10, 10, 10 + w, 10 + h)},
             {UUBoxBase(w, h, 0, 0), UUBoxBase(-2, 5, 30, 40)},
         };
-        for (MMDrawingSurface* surface : {surfaces[0], surfaces[1]}) {
+        for (MMDrawingSurface* surface : {surfaces[0], surfaces[1], surfaces[2]}) {
             if (surface == nullptr)
                 continue;
             surface->SetClip(UUBoxBase(2, 2, 50, 40));
@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AFResetErrorStateForTesting();
     if (loader == nullptr)
         return 0;
-    MMDrawingSurface* surfaces[2] = {MMDrawingSurface::Create(32, UUBoxBase(0, 0, 64, 48), nullptr),
+    MMDrawingSurface* surfaces[3] = {MMDrawingSurface::Create(32, UUBoxBase(0, 0, 64, 48), nullptr),
+                                     MMDrawingSurface::Create(24, UUBoxBase(0, 0, 64, 48), nullptr),
                                      MMDrawingSurface::Create(8, UUBoxBase(0, 0, 64, 48), nullptr)};
     Exercise(*loader, surfaces);
     // The two-phase load of everything referenced.

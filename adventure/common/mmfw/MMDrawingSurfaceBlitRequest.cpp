@@ -11,9 +11,9 @@ bool FitsInt32(int64_t v)
 
 // The start position moved to the centre of the first drawn pixel, which
 // lies offset pixels into the destination box.
-bool MoveToFirstPixel(int64_t start, int32_t step, int32_t offset, int32_t& position)
+bool MoveToFirstPixel(int64_t start, int32_t step, int64_t offset, int32_t& position)
 {
-    const int64_t moved = step == 0x10000 ? start + (static_cast<int64_t>(offset) << 16) + 0x8000
+    const int64_t moved = step == 0x10000 ? start + offset * 0x10000 + 0x8000
                                           : start + static_cast<int64_t>(step) * offset + step / 2;
     if (!FitsInt32(moved))
         return false;
@@ -33,10 +33,11 @@ bool MMDrawingSurfaceBlitRequest::Prepare(const UUImageDescription& image, MMSur
     clippedBox_ = destinationBox & surface.GetBounds();
     if (clippedBox_.IsEmpty() || destinationBox.IsEmpty())
         return false;
-    const int64_t xStep =
-        (static_cast<int64_t>(sourceBox.right - sourceBox.left) * 0x10000) / destinationBox.Width();
-    const int64_t yStep =
-        (static_cast<int64_t>(sourceBox.bottom - sourceBox.top) * 0x10000) / destinationBox.Height();
+    // Widths in 64 bits: boxes far apart on either side would overflow.
+    const int64_t xStep = ((static_cast<int64_t>(sourceBox.right) - sourceBox.left) * 0x10000) /
+                          (static_cast<int64_t>(destinationBox.right) - destinationBox.left);
+    const int64_t yStep = ((static_cast<int64_t>(sourceBox.bottom) - sourceBox.top) * 0x10000) /
+                          (static_cast<int64_t>(destinationBox.bottom) - destinationBox.top);
     startX_ = static_cast<int64_t>(sourceBox.left) * 0x10000;
     startY_ = static_cast<int64_t>(sourceBox.top) * 0x10000;
     if (!FitsInt32(xStep) || !FitsInt32(yStep) || xStep == 0 || yStep == 0 || !FitsInt32(startX_) ||
@@ -70,8 +71,8 @@ bool MMDrawingSurfaceBlitRequest::Execute()
     if (box.IsEmpty() || box.Width() > INT16_MAX)
         return false;
     destination = clipped.GetSubBitmap(box);
-    if (!MoveToFirstPixel(startY_, stepY, box.top - destinationBox_.top, sourceY) ||
-        !MoveToFirstPixel(startX_, stepX, box.left - destinationBox_.left, sourceX))
+    if (!MoveToFirstPixel(startY_, stepY, static_cast<int64_t>(box.top) - destinationBox_.top, sourceY) ||
+        !MoveToFirstPixel(startX_, stepX, static_cast<int64_t>(box.left) - destinationBox_.left, sourceX))
         return false;
     rowWidth = static_cast<int16_t>(box.Width());
     return RunRows();

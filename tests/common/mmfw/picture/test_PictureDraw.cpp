@@ -239,3 +239,65 @@ TEST(PictureDrawing, ARequestDrawsTheSameEachTimeItRuns)
     EXPECT_FALSE(outside.PrepareWhole(bitmap, *surface, {40, 0, 48, 6}));
     EXPECT_FALSE(outside.Execute());
 }
+
+TEST(PictureDrawing, BoxesAtTheEndsOfTheCoordinateRangeDrawNothingWithoutOverflow)
+{
+    // Widths and clip offsets of such boxes do not fit 32 bits; the steps
+    // they give round to 0, so nothing is drawn and the picture is unlocked.
+    TestPicture p = MakePicture(8, 6, false, 0);
+    SinglePicture single(p);
+    auto surface = MakeSurface(kSurfaceBox, kFill);
+    const UUBoxBase cases[][2] = {
+        {{0, 0, 8, 6}, {INT32_MIN + 1, 0, INT32_MAX, 10}},
+        {{0, 0, 8, 6}, {INT32_MIN, INT32_MIN, 10, 10}},
+        {{INT32_MIN, 0, INT32_MAX, 6}, {0, 0, 10, 10}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(MMDrawPicture(*surface, single.reference, c[0], c[1]));
+        EXPECT_FALSE(single.loader->GetCache().IsLocked(0));
+    }
+    for (int32_t y = 0; y < kSurfaceBox.bottom; ++y)
+        for (int32_t x = 0; x < kSurfaceBox.right; ++x)
+            ASSERT_EQ(SurfacePixel(*surface, x, y), kFill);
+}
+
+TEST(PictureDrawing, TwentyFourBitSurfaceMatchesTheModel)
+{
+    // The same placements and kinds on a 24-bit surface: the model's colour
+    // bytes, without the transparency byte.
+    const std::vector<uint32_t> palette = TestPalette(&HalfClear);
+    for (const Placement& placement : kPlacements) {
+        for (const Kind& kind : kKinds) {
+            TestPicture p = MakePicture(8, 6, kind.indexed, kind.mode);
+            p.encoded = kind.encoded;
+            if (p.indexed) {
+                p.paletteKind = 1;
+                p.ownPalette = palette;
+            }
+            SinglePicture single(p);
+            MMDrawingSurface* surface = MMDrawingSurface::Create(24, kSurfaceBox, nullptr);
+            ASSERT_NE(surface, nullptr);
+            OSDrawingSurface* pixels = surface->GetPixels();
+            for (int32_t y = 0; y < pixels->GetHeight(); ++y)
+                for (int32_t x = 0; x < pixels->GetWidth(); ++x)
+                    std::memcpy(pixels->PixelAt(x, y), &kFill, 3);
+            surface->SetClip(placement.clip);
+            MMDrawPicture(*surface, single.reference, placement.source, placement.destination);
+            const UUBoxBase drawn = placement.destination & kSurfaceBox & placement.clip;
+            bool same = true;
+            for (int32_t y = kSurfaceBox.top; y < kSurfaceBox.bottom && same; ++y) {
+                for (int32_t x = kSurfaceBox.left; x < kSurfaceBox.right && same; ++x) {
+                    uint32_t expected = kFill;
+                    if (!drawn.IsEmpty() && drawn.Contains({x, y}))
+                        expected = ModelPixel(p, &palette, placement.source, placement.destination, x, y, kFill) &
+                                   0x00FFFFFFu;
+                    uint32_t actual = 0;
+                    std::memcpy(&actual, pixels->PixelAt(x, y), 3);
+                    same = actual == expected;
+                    EXPECT_EQ(actual, expected) << CaseName({placement, kind}) << " at " << x << "," << y;
+                }
+            }
+            UUOwned<MMDrawingSurface>::DestroyObject(surface);
+        }
+    }
+}
