@@ -482,3 +482,33 @@ void MMRemovePictureReference(MMResourceID id)
 {
     MMRemoveReference(MMPictureRegistry, id);
 }
+
+UUDeltaBase MMResourceReference::GetSize() const
+{
+    return MMGetPictureSize(*this);
+}
+
+int32_t MMResourceReference::GetTransparencyMode() const
+{
+    return MMGetPictureTransparencyMode(*this);
+}
+
+bool MMResourceReference::LockBitmap(UUBitmap& bitmap, const uint32_t** palette) const
+{
+    return MMLockPictureBitmap(*this, bitmap, palette);
+}
+
+bool MMResourceReference::LockEncodedImage(MMEncodedImage& image, const uint32_t** palette) const
+{
+    return MMLockPictureEncodedImage(*this, image, palette);
+}
+
+void MMResourceReference::UnlockPicture() const
+{
+    MMUnlockPicture(*this);
+}
+
+int32_t MMResourceReference::GetPixelAlpha(UUPointBase point) const
+{
+    return MMGetPicturePixelAlpha(*this, point);
+}

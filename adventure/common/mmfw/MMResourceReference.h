@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "foundation/al/ALAllocator.h"
+#include "foundation/uu/UUGeometry.h"
 #include "mmfw/MMResourceID.h"
 
+class MMEncodedImage;
 class MMResourceCache;
 class MMResourceCollection;
+class UUBitmap;
 class MMCollectionRegistry;
 
 class MMReferenceManager : public ALObject {
@@ -80,6 +83,16 @@ public:
     MMResourceID GetPictureID() const;
     MMResourceID GetSoundID() const;
     MMResourceID GetFilmID() const;
+
+    // Picture operations of a picture reference, forwarded to its collection
+    // with the index (nothing, or zero, for an empty or other reference).
+    UUDeltaBase GetSize() const;
+    int32_t GetTransparencyMode() const;
+    bool LockBitmap(UUBitmap& bitmap, const uint32_t** palette) const;
+    bool LockEncodedImage(MMEncodedImage& image, const uint32_t** palette) const;
+    void UnlockPicture() const;
+    // 0 opaque to 255 clear.
+    int32_t GetPixelAlpha(UUPointBase point) const;
 
     bool IsEmpty() const { return manager_ == nullptr; }
     MMReferenceManager* GetManager() const { return manager_; }
