@@ -297,6 +297,13 @@ void OSPostQuitMessage(int32_t exitCode)
     Changed(self);
 }
 
+bool OSCurrentThreadQueueIsOpen()
+{
+    OSMessageQueueState& self = OSCurrentMessageQueue();
+    std::lock_guard<std::mutex> guard(self.mutex);
+    return !self.retired;
+}
+
 bool OSThreadHasQueue(OSThreadId thread)
 {
     return Find(thread) != nullptr;

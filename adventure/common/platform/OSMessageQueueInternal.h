@@ -23,3 +23,6 @@ OSThreadId OSAllocateThreadId();
 void OSBindCurrentThread(OSThreadId id, std::shared_ptr<OSMessageQueueState> queue);
 // Closes the calling thread's queue; the thread keeps its id.
 void OSEndCurrentThreadQueue();
+// False once the calling thread's queue has closed (the thread is ending):
+// nothing can be sent to it or wake it any more.
+bool OSCurrentThreadQueueIsOpen();

@@ -190,12 +190,19 @@ bool OSThread::Join()
     const OSThreadId self = OSGetCurrentThreadId();
     if (state_->id == self)
         return false;
+    // A joiner whose own queue has closed (it is ending itself) can neither
+    // be sent to nor woken through its queue: it waits for the end alone.
+    const bool served = OSCurrentThreadQueueIsOpen();
     {
-        std::lock_guard<std::mutex> guard(state_->mutex);
+        std::unique_lock<std::mutex> lock(state_->mutex);
         if (!state_->resumed)
             return false;
         if (state_->ended)
             return true;
+        if (!served) {
+            state_->changed.wait(lock, [&] { return state_->ended; });
+            return true;
+        }
         state_->joiners.push_back(self);
     }
     OSServeSentMessagesUntil(ThreadHasEnded, state_.get(), OSInfinite);

@@ -41,7 +41,8 @@ public:
     bool Resume();
     // Waits until the thread has ended, serving messages sent to the calling
     // thread meanwhile (so the joined thread may send to the joiner). Returns
-    // at once when it has ended already. False without waiting when there is
+    // at once when it has ended already. A calling thread that is ending (its
+    // queue has closed) only waits. False without waiting when there is
     // no thread, it was never resumed, or it is the calling thread.
     bool Join();
 

@@ -203,6 +203,9 @@ bool OSListVolumes(bool (*visit)(void* context, const OSVolumeInfo& volume), voi
         char* device = fields[dash + 2];
         DecodeOctal(mountPoint);
         DecodeOctal(device);
+        // An escaped zero ("\000") can leave an empty mount point.
+        if (mountPoint[0] == '\0')
+            continue;
         if (InList(type, kPseudoTypes, sizeof kPseudoTypes / sizeof kPseudoTypes[0]))
             continue;
         OSVolumeInfo volume{};

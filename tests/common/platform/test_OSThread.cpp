@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "ThreadHelpers.h"
 #include "platform/OSEvent.h"
@@ -111,6 +114,59 @@ TEST(OSThread, JoinServesMessagesTheJoinedThreadSends)
     EXPECT_TRUE(delivered.load());
     EXPECT_EQ(answer.load(), 42);
     EXPECT_EQ(served.load(), 1);
+}
+
+// Joins a thread from a thread-local destructor, which runs after the
+// joining thread's own queue has closed.
+struct JoinAtThreadExit {
+    OSThread* worker = nullptr;
+    std::atomic<bool>* go = nullptr;
+    std::promise<bool>* joined = nullptr;
+    ~JoinAtThreadExit()
+    {
+        if (worker == nullptr)
+            return;
+        go->store(true);
+        joined->set_value(worker->Join());
+    }
+};
+thread_local JoinAtThreadExit tJoinAtThreadExit;
+
+TEST(OSThread, JoinFromAThreadThatIsEndingItself)
+{
+    // Left to leak if the join hangs, so the stuck thread touches no freed
+    // memory.
+    auto* go = new std::atomic<bool>(false);
+    auto* worker = new OSThread;
+    auto* joined = new std::promise<bool>;
+    std::future<bool> result = joined->get_future();
+    ASSERT_TRUE(worker->Create(
+        [](void* flag) {
+            while (!static_cast<std::atomic<bool>*>(flag)->load())
+                OSYieldThread();
+            // Still running when the join begins.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        },
+        go));
+    ASSERT_TRUE(worker->Resume());
+    std::thread joiner([&] {
+        // Made before the thread's identity, so it is destroyed after the
+        // thread's queue has closed.
+        tJoinAtThreadExit.worker = worker;
+        tJoinAtThreadExit.go = go;
+        tJoinAtThreadExit.joined = joined;
+        OSGetCurrentThreadId();
+    });
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        joiner.detach();
+        FAIL() << "the join never returned";
+    }
+    joiner.join();
+    EXPECT_TRUE(result.get());
+    EXPECT_TRUE(worker->HasEnded());
+    delete worker;
+    delete joined;
+    delete go;
 }
 
 } // namespace

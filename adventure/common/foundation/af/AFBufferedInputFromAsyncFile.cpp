@@ -103,10 +103,12 @@ bool AFBufferedInputFromAsyncFile::ReadChunk()
         return false;
     const int32_t read = readPos_.load(std::memory_order_acquire);
     const int32_t fill = fillPos_.load(std::memory_order_acquire);
-    int32_t n = read + ringSize_ - fill;
+    // Free space in 64 bits: near the end of a region of 2^31 bytes the read
+    // position plus the ring's size does not fit in 32.
+    const int64_t space = static_cast<int64_t>(read) + ringSize_ - fill;
+    int32_t n = static_cast<int32_t>(space < chunkSize_ ? space : chunkSize_);
     n = Min(n, totalLength_ - fill);
     n = Min(n, ringSize_ - fill % ringSize_);
-    n = Min(n, chunkSize_);
     if (n <= 0)
         return false;
     bool ok;
@@ -140,7 +142,7 @@ int32_t AFBufferedInputFromAsyncFile::Pulse()
     const int32_t fill = fillPos_.load(std::memory_order_acquire);
     if (GetError() != UUInputErrorNone || fill >= totalLength_)
         return INT_MAX;
-    if (fill >= readPos_.load(std::memory_order_acquire) + ringSize_)
+    if (fill >= static_cast<int64_t>(readPos_.load(std::memory_order_acquire)) + ringSize_)
         return 250;
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Callbacks: a target and up to two stored arguments, called later with no
 // arguments. Always held through UURefCount<UUCallback>.
+#include <type_traits>
 #include <utility>
 
 #include "foundation/al/ALAllocator.h"
@@ -39,7 +40,9 @@ public:
 private:
     T* object_;
     Method method_;
-    P value_;
+    // A member taking a reference still gets a value of the callback's own:
+    // the caller's object may be gone (or changed) by the time of the call.
+    std::remove_cvref_t<P> value_;
 };
 
 // The member takes the first value and a reference to the second, so changes
@@ -57,7 +60,7 @@ public:
 private:
     T* object_;
     Method method_;
-    P1 first_;
+    std::remove_cvref_t<P1> first_;
     P2 second_;
 };
 

@@ -368,8 +368,10 @@ bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folde
             UUDirectory sub;
             if (UUFindSubdirectory(at, component, sub))
                 at = sub;
-            else
+            else if (IsPlainName(component))
                 UUCopyString(component, accepted, sizeof accepted);
+            else
+                return false; // "a/b", "." or "..": the name would leave its folder
         }
         if (end == nullptr)
             break;

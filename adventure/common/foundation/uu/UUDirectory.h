@@ -122,5 +122,6 @@ bool UUWalkDirectory(const UUDirectory& folder, UUDirectoryEntryProcessor& proce
 
 // Resolves a name given on the command line against a base folder into a
 // folder and a name: an absolute path, a colon path (":sub:file") or a dotted path ("./sub/file", "../x").
-// name holds UUMaxPath bytes.
+// name holds UUMaxPath bytes; it is one plain name (a last component that is
+// not a plain name, such as "a/b" or "..", fails the resolution).
 bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folder, char* name);

@@ -151,12 +151,15 @@ public:
     template <class KK, class VV>
     std::pair<Iterator, bool> Emplace(KK&& key, VV&& mapped)
     {
+        // The tree compares keys through K pointers: a key of another type
+        // (an int for a 64-bit key, a text for a string key) is made a K first.
+        K made(std::forward<KK>(key));
         UUTreeNode* parent = nullptr;
         bool insertLeft = false;
-        if (UUTreeNode* existing = FindInsertPosition(&key, &parent, &insertLeft))
+        if (UUTreeNode* existing = FindInsertPosition(&made, &parent, &insertLeft))
             return {Iterator(existing, kValueOffset), false};
         UUTreeNode* node = AllocateNode(kValueOffset + sizeof(Value));
-        new (ValueOf(node)) Value{K(std::forward<KK>(key)), V(std::forward<VV>(mapped))};
+        new (ValueOf(node)) Value{std::move(made), V(std::forward<VV>(mapped))};
         InsertNode(false, parent, node, insertLeft);
         return {Iterator(node, kValueOffset), true};
     }

@@ -113,6 +113,16 @@ bool UUShuffledSequence::Read(UUReader& reader)
         reader.SetError(OSErrorInvalidData);
         return false;
     }
+    // The round in progress hands out the stored values: each must be one of
+    // the range (callers use them as indices).
+    if (started == 1) {
+        for (int32_t value : order) {
+            if (value < first || value >= end) {
+                reader.SetError(OSErrorInvalidData);
+                return false;
+            }
+        }
+    }
     order_.Swap(order);
     first_ = first;
     end_ = end;

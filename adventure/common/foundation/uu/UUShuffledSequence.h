@@ -25,7 +25,8 @@ public:
     // leaving the sequence unchanged, on a read error and on a form that does
     // not describe a sequence (a count beyond what the reader holds, a range
     // whose end lies before its first value or that holds more than 2^20
-    // values, a started sequence whose position lies outside the order).
+    // values, a started sequence whose position lies outside the order or
+    // whose order holds a value outside the range).
     bool Read(UUReader& reader);
     bool Write(UUWriter& writer) const;
 

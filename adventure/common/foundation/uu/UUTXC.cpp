@@ -1,5 +1,6 @@
 #include "foundation/uu/UUTXC.h"
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -97,10 +98,12 @@ int32_t DecompressFromBufferedInput::Seek(int32_t position)
     if (position == decodedPosition_ + skipBytes_)
         return position;
     const int32_t block = position / blockBytes_;
-    int32_t offset = 0;
+    // A table of up to a million 16-bit sizes can add up past 32 bits; the
+    // source stops at its end in any case.
+    int64_t offset = 0;
     for (int32_t i = 0; i < block; ++i)
         offset += BlockSize(i);
-    Source()->Seek(offset);
+    Source()->Seek(Clamp(offset, 0, INT32_MAX));
     blockReadPos_ = blockBytes_;
     gathered_ = 0;
     decodedPosition_ = block * blockBytes_;

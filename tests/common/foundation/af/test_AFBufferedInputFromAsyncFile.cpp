@@ -179,4 +179,54 @@ TEST(AFBufferedInputFromAsyncFile, ConsumerAndWorkerAgreeUnderLoad)
     manager.Stop();
 }
 
+// A file that answers at any offset with the low byte of the offset, so a
+// region can end at the largest position a 32-bit offset can name.
+class EndlessFile : public UUStandardRandomAccessStream {
+public:
+    bool Read(void* buffer, int32_t n) override
+    {
+        if (GetError() != 0)
+            return false;
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint8_t>(position_ + i);
+        position_ += n;
+        return true;
+    }
+    bool Write(const void*, int32_t) override { return Fail(UUStreamErrorShortWrite); }
+    bool Seek(int64_t distance, int32_t origin, int64_t* position = nullptr) override
+    {
+        if (GetError() != 0 || origin != UUSeekStart)
+            return Fail(UUStreamErrorBadParameter);
+        position_ = distance;
+        if (position != nullptr)
+            *position = position_;
+        return true;
+    }
+
+private:
+    int64_t position_ = 0;
+};
+
+TEST(AFBufferedInputFromAsyncFile, RegionEndingNearTheLargestOffset)
+{
+    EndlessFile file;
+    ALCriticalSection fileLock;
+    std::vector<uint8_t> ring(128);
+    AFPulseTaskManager manager;
+    AFBufferedInputFromAsyncFile input(&manager, ring.data(), 128, 64, &file, 0, INT32_MAX, &fileLock, false);
+    const int32_t from = INT32_MAX - 100;
+    ASSERT_EQ(input.Seek(from), from);
+    // One chunk leaves room in the ring and bytes in the region: go on at once.
+    EXPECT_EQ(input.Pulse(), 0);
+    EXPECT_EQ(input.GetFillPosition(), from + 64);
+    EXPECT_EQ(input.Pulse(), INT_MAX);
+    EXPECT_EQ(input.GetFillPosition(), INT32_MAX);
+    const uint8_t* p = nullptr;
+    const int32_t offered = input.Peek(&p);
+    ASSERT_GT(offered, 0);
+    EXPECT_EQ(p[0], static_cast<uint8_t>(from));
+    input.Detach();
+}
+
 } // namespace

@@ -246,6 +246,12 @@ TEST(Directory, ResolvingCommandLineNames)
         {b + "sub/file.txt", &base, true, b + "sub/", "file.txt"},
         {b + "nowhere/file.txt", &base, false, "", ""},
         {"relative/name", &base, false, "", ""},
+        // A name handed out is one plain name inside the folder reached.
+        {":sub/file.txt", &base, false, "", ""},
+        {":..", &sub, false, "", ""},
+        {":sub:..", &base, false, "", ""},
+        {":.", &base, false, "", ""},
+        {":missing/../../x", &base, false, "", ""},
     };
     const UUDirectory root("/");
     for (const Case& c : cases) {

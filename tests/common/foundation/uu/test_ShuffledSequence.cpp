@@ -118,6 +118,8 @@ TEST(ShuffledSequence, BadStoredFormsLeaveTheSequenceUnchanged)
         {"range too large to refill", Block({0, INT32_MIN, INT32_MAX, 0, 0, 0})},
         {"range just over the limit", Block({0, 0, (1 << 20) + 1, 0, 0, 0})},
         {"started neither 0 nor 1", Block({3, 0, 3, 0, 0, 7, 0, 1, 2})},
+        {"started order with a value past the range", Block({3, 0, 3, 0, 0, 1, 0, 1, 3})},
+        {"started order with a value before the range", Block({3, 0, 3, 0, 0, 1, -1, 1, 2})},
     };
     for (const Case& c : cases) {
         UUShuffledSequence sequence(2, 4);

@@ -11,6 +11,12 @@ struct Target {
     void Ping() { log.push_back("ping"); }
     int Count() { return ++counter; }
     void Say(std::string text) { log.push_back(text); }
+    void SayRef(const std::string& text) { log.push_back(text); }
+    void SayTwice(const std::string& text, int& times)
+    {
+        ++times;
+        log.push_back(text + std::to_string(times));
+    }
     void Accumulate(int step, int& total)
     {
         total += step;
@@ -54,6 +60,20 @@ TEST(UUCallback, SecondStoredArgumentKeepsChanges)
     add->Call();
     add->Call();
     EXPECT_EQ(t.log, (std::vector<std::string>{"105", "110", "115"}));
+}
+
+TEST(UUCallback, ArgumentsTakenByReferenceAreStoredAsValues)
+{
+    Target t;
+    std::string text = "stored";
+    UUCallbackRef say = UUMakeCallback(&t, &Target::SayRef, text);
+    UUCallbackRef twice = UUMakeCallback(&t, &Target::SayTwice, text, 0);
+    // The caller's object changes (or goes) before the callbacks run.
+    text = "changed";
+    say->Call();
+    twice->Call();
+    twice->Call();
+    EXPECT_EQ(t.log, (std::vector<std::string>{"stored", "stored1", "stored2"}));
 }
 
 struct Probe : UUCallback {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "foundation/uu/UUMap.h"
 #include "foundation/uu/UUString.h"
@@ -79,6 +81,30 @@ TEST(UUMap, InsertOfAHeldKeyReturnsTheExistingNode)
     EXPECT_EQ(map.GetCount(), 1);
     EXPECT_EQ(map.Find(6), map.End());
     EXPECT_FALSE(map.Contains(6));
+}
+
+TEST(UUMap, EmplaceWithKeysOfAnotherType)
+{
+    // Texts for string keys and 32-bit numbers for 64-bit keys are compared
+    // as the map's own key type.
+    UUMap<UUString, int32_t> names;
+    EXPECT_TRUE(names.Emplace("b", 2).second);
+    EXPECT_TRUE(names.Emplace("a", 1).second);
+    EXPECT_TRUE(names.Emplace("c", 3).second);
+    EXPECT_FALSE(names.Emplace("a", 9).second);
+    std::vector<std::string> order;
+    for (auto& entry : names)
+        order.push_back(entry.first.Get());
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names.Find(UUString("a"))->second, 1);
+
+    UUMap<int64_t, int32_t> wide;
+    for (int32_t k : {10, -1, 20, 10})
+        wide.Emplace(k, k);
+    EXPECT_EQ(wide.GetCount(), 3);
+    EXPECT_EQ(wide.Begin()->first, -1);
+    EXPECT_TRUE(wide.Contains(20));
+    EXPECT_TRUE(wide.CheckInvariants());
 }
 
 TEST(UUMap, BoundsRangesAndIndexing)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -101,6 +102,19 @@ TEST_F(TXCStream, DecodesWholeBlocksDirectlyAndTheRestThroughItsBuffer)
     EXPECT_TRUE(stream.AtEnd());
     EXPECT_EQ(stream.Read(out.data(), 10, true), 0);
     EXPECT_EQ(stream.GetError(), 0);
+}
+
+TEST_F(TXCStream, SeekThroughATableWhoseSizesAddUpPast32Bits)
+{
+    // The longest sound the 32-bit length allows, with every block at the
+    // largest size and no compressed length to check the table against.
+    const int32_t blocks = INT32_MAX / 2048;
+    const std::vector<uint16_t> sizes(static_cast<size_t>(blocks), 65535);
+    ScriptedBufferedInput* source = nullptr;
+    DecompressFromBufferedInput stream(MakeScriptedInput(std::vector<uint8_t>(10, 1), {}, &source), 0, false,
+                                       blocks * 2048, sizes.data(), blocks, -1, kStub);
+    EXPECT_EQ(stream.Seek(blocks * 2048 - 1), blocks * 2048 - 1);
+    EXPECT_EQ(source->GetPosition(), 10); // past the data: the source's end
 }
 
 TEST_F(TXCStream, SeekGoesToTheBlockStartAndSkipsIntoIt)

@@ -166,6 +166,7 @@ TEST(Volume, DamagedMountTableLinesAreSkipped)
     // Short lines, a line without the separator, a separator at the end.
     const std::string table = "1 2\n\n3 4 5:6 / /x rw - \n7 8 9:0 / /y rw shared:1 ext4 /dev/x rw\n"
                               "7 8 9:0 / /z\\ rw - ext4\n"
+                              "5 5 5:5 / \\000 rw - ext4 /dev/x rw\n"
                               "9 9 9:9 / / rw - ext4 " + disk + " rw\n";
     extra.WriteFile("mountinfo", table);
     const std::string path = extra.Path("mountinfo").string();
