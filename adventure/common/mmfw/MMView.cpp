@@ -78,8 +78,13 @@ void MMView::Invalidate(const UUBoxBase& box)
 void MMView::ApplyVisibility(MMVisibility visibility)
 {
     visibility_ = visibility;
-    if (services_ != nullptr)
-        services_->InvalidateRect(box_);
+    if (services_ == nullptr)
+        return;
+    // An interpreter seen through a hidden view must not keep the mouse
+    // (a captured one would go on receiving events).
+    if (visibility != kMMVisible)
+        services_->ReleaseMouseContext(this);
+    services_->InvalidateRect(box_);
 }
 
 void MMView::SetBox(const UUBoxBase& box)

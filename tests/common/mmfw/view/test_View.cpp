@@ -105,6 +105,9 @@ TEST_F(ViewTest, VisibilityBoxAndLayerChangesInvalidateAsTheyShould)
     view.SetVisible(kMMHidden);
     ASSERT_EQ(services.invalid.size(), 1u);
     EXPECT_EQ(services.visibilityChanges.size(), 1u);
+    // Hiding gives up a mouse context that runs through the view.
+    ASSERT_EQ(services.released.size(), 1u);
+    EXPECT_EQ(services.released[0], &view);
     // Hidden: moving and relayering invalidate nothing.
     view.SetBox(UUBoxBase(0, 0, 10, 10));
     view.SetLayer(4);
