@@ -27,7 +27,7 @@ class PixelAlpha : public ::testing::TestWithParam<AlphaCase> {};
 
 } // namespace
 
-TEST_P(PixelAlpha, ReadsAsThePartSays)
+TEST_P(PixelAlpha, ReadsAsTheModeSays)
 {
     const AlphaCase c = GetParam();
     PictureFileWriter writer;
