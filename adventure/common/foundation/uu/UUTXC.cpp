@@ -1,6 +1,7 @@
 #include "foundation/uu/UUTXC.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -151,7 +152,11 @@ int32_t DecompressFromBufferedInput::Read(void* buffer, int32_t n, bool wait)
         }
         // 2. A block must be decoded.
         const int32_t s = BlockSize(decodedPosition_ / blockBytes_);
-        const bool direct = n - delivered >= blockBytes_ && skipBytes_ == 0 && endOfSound >= blockBytes_;
+        // Straight into the caller's buffer only where whole samples fit
+        // there, aligned; otherwise through the block buffer.
+        const bool aligned = (reinterpret_cast<uintptr_t>(out + delivered) & 1) == 0;
+        const bool direct =
+            aligned && n - delivered >= blockBytes_ && skipBytes_ == 0 && endOfSound >= blockBytes_;
         int16_t* target = direct ? reinterpret_cast<int16_t*>(out + delivered) : blockBuffer_;
         if (s == 0 || decoder_ == nullptr) {
             // Nothing to decode: the block plays as silence.

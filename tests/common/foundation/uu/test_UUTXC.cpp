@@ -117,6 +117,24 @@ TEST_F(TXCStream, SeekThroughATableWhoseSizesAddUpPast32Bits)
     EXPECT_EQ(source->GetPosition(), 10); // past the data: the source's end
 }
 
+TEST_F(TXCStream, OddReadsNeverDecodeIntoAMisalignedBuffer)
+{
+    const std::vector<uint16_t> sizes = {100, 120, 90};
+    DecompressFromBufferedInput stream(MakeScriptedInput(Blocks(sizes), {}), 0, false, 3 * 2048, sizes.data(), 3,
+                                       310, kStub);
+    // After an odd first read the rest of the caller's buffer is misaligned
+    // for samples: blocks go through the block buffer, and the bytes still
+    // come out in order.
+    std::vector<uint8_t> out(3 * 2048 + 1, 0xEE);
+    EXPECT_EQ(stream.Read(out.data(), 1, true), 1);
+    EXPECT_EQ(stream.Read(out.data() + 1, 3 * 2048, true), 3 * 2048 - 1);
+    for (int block = 0; block < 3; ++block) {
+        int16_t sample;
+        std::memcpy(&sample, out.data() + block * 2048 + 100, 2);
+        EXPECT_EQ(sample, block + 1);
+    }
+}
+
 TEST_F(TXCStream, SeekGoesToTheBlockStartAndSkipsIntoIt)
 {
     const std::vector<uint16_t> sizes = {100, 120, 90, 110};
