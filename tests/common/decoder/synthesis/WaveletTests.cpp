@@ -260,4 +260,48 @@ TEST(Hybrid, BlockEnergyFollowsTheCoefficients)
     EXPECT_FALSE(TXCWaveletBlock(*s, 3, x.data()));
 }
 
+// X of types 4, 5 and 6 follows its steps in order: tree halves scaled by
+// 512, the transform half reversed and doubled, the cross-fade around the
+// middle, then the whole block reversed.
+TEST(Hybrid, BlockFollowsItsStepsInOrder)
+{
+    for (uint32_t rate : {44100u, 22050u}) {
+        auto s = TXCTestSynthesis(rate, 2);
+        ASSERT_NE(s, nullptr);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> d(-1, 1);
+        for (int type : {4, 5, 6}) {
+            std::vector<float> in(1024);
+            for (float& v : in)
+                v = d(random);
+            std::vector<float> want(1024);
+            if (type == 4) {
+                ASSERT_TRUE(TXCWaveletSynthesise(s->wavelet, in.data(), want.data(), 1024));
+                for (float& v : want)
+                    v *= 512.0f;
+            } else {
+                const int treeAt = type == 5 ? 0 : 512, dctAt = type == 5 ? 512 : 0;
+                ASSERT_TRUE(TXCWaveletSynthesise(s->wavelet, in.data() + treeAt, want.data() + treeAt, 512));
+                for (int i = 0; i < 512; ++i)
+                    want[treeAt + i] *= 512.0f;
+                std::vector<float> half(in.begin() + dctAt, in.begin() + dctAt + 512);
+                ASSERT_TRUE(TXCDctIV(s->dct, half.data(), 512));
+                for (int i = 0; i < 512; ++i)
+                    want[dctAt + i] = 2.0f * half[511 - i];
+                const float* sw = s->shortWindow;
+                for (int i = 0; i < 64; ++i) {
+                    const float u = want[448 + i], v = want[575 - i];
+                    want[448 + i] = u * sw[127 - i] - v * sw[i];
+                    want[575 - i] = v * sw[127 - i] + u * sw[i];
+                }
+            }
+            std::vector<float> x = in;
+            ASSERT_TRUE(TXCWaveletBlock(*s, type, x.data()));
+            for (int j = 0; j < 1024; ++j)
+                ASSERT_NEAR(x[j], want[1023 - j], 1e-4f * (1.0f + std::fabs(want[1023 - j])))
+                    << rate << " type " << type << " X[" << j << "]";
+        }
+    }
+}
+
 }  // namespace
