@@ -44,34 +44,37 @@ bool UUReader::ReadByteOrderMark()
     return GetError() == 0;
 }
 
-bool UUReader::ReadShorts(void* values, int32_t n)
+namespace {
+// Reads n units of width bytes, swapped when the stream's byte order is not
+// the machine's.
+bool ReadUnits(UUReader& reader, void* values, int32_t n, int32_t width)
 {
-    if (GetError() != 0)
+    if (reader.GetError() != 0)
         return false;
-    if (n < 0 || n > INT32_MAX / 2) {
-        SetError(UUStreamErrorBadParameter);
+    if (n < 0 || n > INT32_MAX / width) {
+        reader.SetError(UUStreamErrorBadParameter);
         return false;
     }
-    if (!Read(values, 2 * n))
+    if (!reader.Read(values, n * width))
         return false;
-    if (GetByteOrder() != UUMachineByteOrder)
-        UUSwapShorts(values, n);
-    return GetError() == 0;
+    if (reader.GetByteOrder() != UUMachineByteOrder) {
+        if (width == 2)
+            UUSwapShorts(values, n);
+        else
+            UUSwapLongs(values, n);
+    }
+    return reader.GetError() == 0;
+}
+} // namespace
+
+bool UUReader::ReadShorts(void* values, int32_t n)
+{
+    return ReadUnits(*this, values, n, 2);
 }
 
 bool UUReader::ReadLongs(void* values, int32_t n)
 {
-    if (GetError() != 0)
-        return false;
-    if (n < 0 || n > INT32_MAX / 4) {
-        SetError(UUStreamErrorBadParameter);
-        return false;
-    }
-    if (!Read(values, 4 * n))
-        return false;
-    if (GetByteOrder() != UUMachineByteOrder)
-        UUSwapLongs(values, n);
-    return GetError() == 0;
+    return ReadUnits(*this, values, n, 4);
 }
 
 bool UUReader::ReadBools(bool* values, int32_t n)
