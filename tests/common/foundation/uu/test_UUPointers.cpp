@@ -72,7 +72,8 @@ TEST(UURefCount, EmptyHandlesAndReset)
     EXPECT_EQ(deletes, 2);
     EXPECT_EQ(h.GetCount(), 2);
     // Assigning a handle to itself keeps the object.
-    other = other;
+    const UURefCount<Counted>& self = other;
+    other = self;
     EXPECT_EQ(other.GetCount(), 2);
 }
 
