@@ -492,12 +492,24 @@ bool UUBlitRequest::SelectRowFunction(int32_t destinationFormat)
         return false;
     rowRoutine = routine;
     rowDestinationFormat_ = destinationFormat;
+    rowSourceFormat_ = source->format;
+    rowSubFormat_ = source->subFormat;
+    rowStepClass_ = GetStepClass();
+    rowRemap_ = remap != nullptr;
     return true;
 }
 
 bool UUBlitRequest::RunRows()
 {
     if (rowRoutine == nullptr || source == nullptr)
+        return false;
+    // A routine walks its rows by the step and reads the tables it was chosen
+    // with; run with anything else it would read past the source or through
+    // a missing table.
+    if (source->format != rowSourceFormat_ || source->subFormat != rowSubFormat_ ||
+        GetStepClass() != rowStepClass_ || (remap != nullptr) != rowRemap_)
+        return false;
+    if (source->format == UUImageFormat8Bit && rowDestinationFormat_ != UUImageFormat8Bit && palette == nullptr)
         return false;
     if (!destination.IsValid() || destination.format != rowDestinationFormat_)
         return false;

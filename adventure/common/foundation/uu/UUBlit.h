@@ -35,9 +35,10 @@ public:
     bool SelectRowFunction(int32_t destinationFormat);
 
     // Draws every destination row with the chosen routine. False when nothing
-    // was drawn: no routine, a destination that is not valid, not of the
-    // format the routine was chosen for or narrower than a row, or a source
-    // that refuses the request.
+    // was drawn: no routine, a source, step class or remap table that no longer
+    // matches the choice (or a palette gone missing), a destination that is
+    // not valid, not of the format the routine was chosen for or narrower than
+    // a row, or a source that refuses the request.
     bool RunRows();
 
     int32_t GetStepClass() const;
@@ -66,7 +67,12 @@ public:
     int32_t prepared = 0;
 
 private:
+    // What the routine in rowRoutine was chosen for.
     int32_t rowDestinationFormat_ = -1;
+    int32_t rowSourceFormat_ = -1;
+    int32_t rowSubFormat_ = -1;
+    int32_t rowStepClass_ = -1;
+    bool rowRemap_ = false;
 };
 
 // Detects the processor's features and installs the vector row routines where

@@ -355,6 +355,55 @@ TEST(UUBlitRequest, RefusesRequestsThatLeaveTheSourceOrTheDestination)
     }
 }
 
+// A routine kept from SelectRowFunction runs only on the combination it was
+// chosen for: a 1:1 copy run as a mirrored row would read past the source's
+// right edge, a remap routine without its table would read through null.
+TEST(UUBlitRequest, ChangesAfterTheChoiceAreRefused)
+{
+    std::vector<uint32_t> palette(256, 0x00445566u);
+    std::vector<uint8_t> remap(256, 9);
+    struct Case {
+        const char* what;
+        int32_t sourceFormat, sub, destinationFormat;
+        bool remapAtChoice;
+        void (*change)(TestRequest&, UUBitmap& source, const uint8_t* remapTable);
+    };
+    const Case cases[] = {
+        {"1:1 run mirrored", UUImageFormat32Bit, 0, UUImageFormat32Bit, false,
+         [](TestRequest& r, UUBitmap&, const uint8_t*) {
+             r.stepX = -0x10000;
+             r.sourceX = 15 << 16;
+         }},
+        {"mirrored run scaled", UUImageFormat8Bit, 0, UUImageFormat8Bit, false,
+         [](TestRequest& r, UUBitmap&, const uint8_t*) { r.stepX = 0x8000; }},
+        {"remap table removed", UUImageFormat8Bit, 1, UUImageFormat32Bit, true,
+         [](TestRequest& r, UUBitmap&, const uint8_t*) { r.remap = nullptr; }},
+        {"remap table added", UUImageFormat8Bit, 0, UUImageFormat8Bit, false,
+         [](TestRequest& r, UUBitmap&, const uint8_t* table) { r.remap = table; }},
+        {"palette removed", UUImageFormat8Bit, 0, UUImageFormat24Bit, false,
+         [](TestRequest& r, UUBitmap&, const uint8_t*) { r.palette = nullptr; }},
+        {"source of another format", UUImageFormat8Bit, 0, UUImageFormat32Bit, false,
+         [](TestRequest&, UUBitmap& source, const uint8_t*) {
+             source = UUBitmap(source.box, UUImageFormat32Bit, 0, source.pixels, 0);
+         }},
+        {"source of another sub-format", UUImageFormat32Bit, 0, UUImageFormat32Bit, false,
+         [](TestRequest&, UUBitmap& source, const uint8_t*) { source.subFormat = 2; }},
+    };
+    for (const Case& c : cases) {
+        RowBlit blit(c.sourceFormat, c.sub, c.destinationFormat, 4);
+        blit.request.palette = palette.data();
+        blit.request.remap = c.remapAtChoice ? remap.data() : nullptr;
+        if (std::strncmp(c.what, "mirrored", 8) == 0) {
+            blit.request.stepX = -0x10000;
+            blit.request.sourceX = 3 << 16;
+        }
+        ASSERT_TRUE(blit.request.SelectRowFunction(c.destinationFormat)) << c.what;
+        c.change(blit.request, blit.source, remap.data());
+        EXPECT_FALSE(blit.request.Execute()) << c.what;
+        EXPECT_EQ(blit.destinationPixels, std::vector<uint8_t>(64, 0xEE)) << c.what;
+    }
+}
+
 TEST(UUBlitRequest, RequestAtTheSourceEdgesIsDrawn)
 {
     std::vector<uint8_t> sourcePixels(8 * 4 * 4);
