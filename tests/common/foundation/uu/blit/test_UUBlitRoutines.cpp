@@ -74,7 +74,10 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
     Image source;
     Image destination;
     MakeImage(source, run.source, run.subFormat, 2 * n + 8, 8, run.misalign, rng);
-    MakeImage(destination, run.destination, 0, n, 3, (run.misalign * 3) % 4, rng, -2, 11);
+    // 1:1 rows draw rowWidth pixels, so their destination is wider than a row;
+    // mirrored and scaled rows fill the destination's width whatever rowWidth says.
+    const bool oneToOne = run.stepX == 0x10000;
+    MakeImage(destination, run.destination, 0, oneToOne ? n + 2 : n, 3, (run.misalign * 3) % 4, rng, -2, 11);
     const std::vector<uint32_t> palette = blitfixture::MakePalette(rng);
     const std::vector<uint8_t> remap = blitfixture::MakeRemap(rng);
 
@@ -87,7 +90,7 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
         sourceX = ((n + offset) << 16) | fraction;
 
     TestRequest request;
-    request.rowWidth = static_cast<int16_t>(n);
+    request.rowWidth = static_cast<int16_t>(oneToOne ? n : 1);
     request.sourceX = sourceX;
     request.sourceY = 0x18000;
     request.stepX = run.stepX;
@@ -103,7 +106,7 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
     model.subFormat = run.subFormat;
     model.destination = destination.layout;
     model.destination.memory = &expected;
-    model.rowWidth = n;
+    model.rowWidth = request.rowWidth;
     model.sourceX = request.sourceX;
     model.sourceY = request.sourceY;
     model.stepX = request.stepX;
