@@ -88,6 +88,50 @@ TEST(UUBitmapWithPixels, CreateRefusesBadDescriptionsAndSizes)
     EXPECT_EQ(UUBitmapWithPixels::Create(UUBoxBase(0, 0, 0x10000, 0x10000), 1, 0, nullptr), nullptr);
 }
 
+// An allocator that counts, remembers sizes and fails the allocation whose
+// number (from 1) is failAt.
+class FailingAllocator : public ALAllocator {
+public:
+    void* Allocate(std::size_t size, const ALAllocationSite& site) override
+    {
+        ++allocations;
+        sizes.push_back(size);
+        return allocations == failAt ? nullptr : ALAllocator::Allocate(size, site);
+    }
+    void Free(void* block, ALAllocationSite site) override
+    {
+        ++frees;
+        ALAllocator::Free(block, site);
+    }
+    int allocations = 0;
+    int frees = 0;
+    int failAt = 0;
+    std::vector<std::size_t> sizes;
+};
+
+TEST(UUBitmapWithPixels, CreateAllocatesThroughTheGivenAllocatorWithoutMustSucceed)
+{
+    // The pixel block is height x stride + 32 bytes: 2 x 12 + 32 for a 3 x 2 24-bit box.
+    FailingAllocator reference;
+    ALDelete(ALNew(2 * 12 + 32, &reference, false));
+    FailingAllocator allocator;
+    UUBitmapWithPixels* bitmap = UUBitmapWithPixels::Create(UUBoxBase(0, 0, 3, 2), UUImageFormat24Bit, 0, &allocator);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(allocator.allocations, 2);
+    EXPECT_EQ(allocator.sizes[0], reference.sizes[0]);
+    delete bitmap;
+    EXPECT_EQ(allocator.frees, 2);
+
+    for (int failAt : {1, 2}) {
+        FailingAllocator failing;
+        failing.failAt = failAt;
+        EXPECT_EQ(UUBitmapWithPixels::Create(UUBoxBase(0, 0, 3, 2), UUImageFormat24Bit, 0, &failing), nullptr)
+            << failAt;
+        // Whatever was had is given back.
+        EXPECT_EQ(failing.frees, failing.allocations - 1) << failAt;
+    }
+}
+
 TEST(UUBitmap, GetSubBitmap)
 {
     std::vector<uint8_t> memory(400);
