@@ -3,6 +3,8 @@
 // time over the blit time: 1 means as fast as memcpy.
 #include <benchmark/benchmark.h>
 
+#include "AgainstMemcpy.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -85,29 +87,13 @@ void BM_Blit(benchmark::State& state, Case c)
     }
 
     const std::size_t bytes = static_cast<std::size_t>(destination->stride) * 480;
-    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
-    using Clock = std::chrono::steady_clock;
-    double blitSeconds = 0;
-    double copySeconds = 0;
-    bool drawn = true;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        drawn = request.Execute() && drawn;
+    const bool drawn = RunAgainstMemcpy(state, bytes, [&] {
+        const bool ok = request.Execute();
         benchmark::DoNotOptimize(destination->pixels);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        const double blit = std::chrono::duration<double>(t2 - t1).count();
-        copySeconds += std::chrono::duration<double>(t1 - t0).count();
-        blitSeconds += blit;
-        state.SetIterationTime(blit);
-    }
+        return ok;
+    });
     if (!drawn)
         state.SkipWithError("request refused");
-    state.counters["vs_memcpy"] = blitSeconds > 0 ? copySeconds / blitSeconds : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     delete source;
     delete destination;

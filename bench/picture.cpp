@@ -12,6 +12,8 @@
 // 64 pixels a row, the 32-bit one 16 (in runs of 8 and 2).
 #include <benchmark/benchmark.h>
 
+#include "AgainstMemcpy.h"
+
 #include <lzo/lzo1x.h>
 
 #include <chrono>
@@ -158,27 +160,9 @@ void BM_Draw(benchmark::State& state, Case c)
         return;
     }
     const std::size_t bytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
-    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
     const UUBoxBase whole(0, 0, kWidth, kHeight);
-    double drawSeconds = 0;
-    double copySeconds = 0;
-    bool drawn = true;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        drawn = MMDrawPicture(*surface, data.reference, whole, whole) && drawn;
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        copySeconds += Seconds(t0, t1);
-        drawSeconds += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t1, t2));
-    }
-    if (!drawn)
+    if (!RunAgainstMemcpy(state, bytes, [&] { return MMDrawPicture(*surface, data.reference, whole, whole); }))
         state.SkipWithError("nothing drawn");
-    state.counters["vs_memcpy"] = drawSeconds > 0 ? copySeconds / drawSeconds : 0;
     UUOwned<MMDrawingSurface>::DestroyObject(surface);
 }
 

@@ -26,6 +26,17 @@ bool TXCSynthesisInit(TXCSynthesis& synthesis, uint32_t sampleRate, uint16_t cha
 // c = sqrt(2) / 1024
 constexpr float kTXCOverlapScale = 0.00138106798f;
 
+// Block types whose left (earlier) and right (later) slopes are long: 0 and
+// 1 on the left, 0 and 2 on the right; the others have short slopes.
+inline bool TXCLeftSlopeIsLong(int32_t type)
+{
+    return type == 0 || type == 1;
+}
+inline bool TXCRightSlopeIsLong(int32_t type)
+{
+    return type == 0 || type == 2;
+}
+
 // Fills `window` with the long window a stream of this rate and channel
 // count uses: the second long window below 24001 Hz or for mono up to
 // 32000 Hz, otherwise the sine window.

@@ -6,16 +6,6 @@ namespace {
 
 constexpr float c = kTXCOverlapScale;
 
-bool LeftIsLong(int32_t type)
-{
-    return type == 0 || type == 1;
-}
-
-bool RightIsLong(int32_t type)
-{
-    return type == 0 || type == 2;
-}
-
 // Long slope over the whole frame (types 0 and 1).
 void LongLeft(const float* w, const float* x, const float* h, float* o)
 {
@@ -92,11 +82,11 @@ void TXCOverlapAdd(const TXCSynthesis& synthesis, int32_t type, const float* x, 
         EightShort(synthesis.shortWindow, x, history, output);
         return;
     }
-    if (LeftIsLong(type))
+    if (TXCLeftSlopeIsLong(type))
         LongLeft(synthesis.longWindow, x, history, output);
     else
         ShortLeft(synthesis.shortWindow, x, history, output);
-    if (RightIsLong(type))
+    if (TXCRightSlopeIsLong(type))
         KeepLongRight(x, history);
     else
         KeepShortRight(x, history);

@@ -6,16 +6,6 @@ namespace {
 
 constexpr float c = kTXCOverlapScale;
 
-bool LeftIsLong(int32_t type)
-{
-    return type == 0 || type == 1;
-}
-
-bool RightIsLong(int32_t type)
-{
-    return type == 0 || type == 2;
-}
-
 // Transpose of one synthesis stage: the child's n inputs from the parent's
 // `size` samples.
 void StageTranspose(const TXCStageFilter& f, int a, const float* y, float* x, int size)
@@ -77,7 +67,7 @@ TXCAnalysis::TXCAnalysis(uint32_t sampleRate, uint16_t channelCount)
 
 bool TXCAnalysis::MayFollow(int32_t previous, int32_t next)
 {
-    return RightIsLong(previous) == LeftIsLong(next);
+    return TXCRightSlopeIsLong(previous) == TXCLeftSlopeIsLong(next);
 }
 
 float TXCAnalysis::Sample(int position) const
@@ -103,7 +93,7 @@ void TXCAnalysis::LongTransformX(int32_t type, int block, float* x) const
     const float* w = synthesis_->longWindow;
     const float* s = synthesis_->shortWindow;
     const int left = 1024 * block, right = 1024 * (block + 1);
-    if (LeftIsLong(type)) {
+    if (TXCLeftSlopeIsLong(type)) {
         for (int i = 0; i < 512; ++i) {
             const float o1 = Sample(left + i), o2 = Sample(left + 1023 - i);
             x[512 + i] = (w[i] * o1 - w[1023 - i] * o2) / c;
@@ -116,7 +106,7 @@ void TXCAnalysis::LongTransformX(int32_t type, int block, float* x) const
             x[960 + i] = (s[i] * o1 - s[127 - i] * o2) / c;
         }
     }
-    if (RightIsLong(type)) {
+    if (TXCRightSlopeIsLong(type)) {
         for (int i = 0; i < 512; ++i) {
             const float o1 = Sample(right + i), o2 = Sample(right + 1023 - i);
             x[511 - i] = (-w[1023 - i] * o1 - w[i] * o2) / c;
