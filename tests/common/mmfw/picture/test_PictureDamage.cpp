@@ -94,9 +94,16 @@ TEST(PictureDamage, EveryCorruptedByteFailsOrLoadsCleanly)
         for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}}) {
             std::vector<uint8_t> damaged = bytes;
             damaged[at] ^= value == 0 ? 0x01 : value;
+            MMClearLastResourceError();
             LoaderHolder loader(damaged);
-            if (loader.loader != nullptr)
-                TouchEverything(*loader.loader);
+            if (loader.loader == nullptr) {
+                // A refused file names a picture-file error.
+                const int32_t code = MMGetLastResourceError().code;
+                EXPECT_GE(code, kMMPictureErrorBase) << at;
+                EXPECT_LE(code, kMMPictureErrorBase + kMMErrorBadSeek) << at;
+                continue;
+            }
+            TouchEverything(*loader.loader);
         }
     }
 }
