@@ -24,9 +24,9 @@
 
 #include "foundation/uu/UUBlit.h"
 #include "foundation/uu/UUOwned.h"
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMPictureCollection.h"
-#include "mmfw/MMPictureDrawing.h"
+#include "mmfw/picture/MMPictureCollection.h"
+#include "mmfw/picture/MMPictureDrawing.h"
+#include "mmfw/surface/MMDrawingSurface.h"
 #include "support/PictureFileWriter.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMSystemFont.h"
+#include "mmfw/surface/MMDrawingSurface.h"
+#include "mmfw/text/MMSystemFont.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "foundation/af/AFError.h"
 #include "foundation/uu/UUOwned.h"
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMPictureCollection.h"
-#include "mmfw/MMPictureDrawing.h"
-#include "mmfw/MMResourceError.h"
+#include "mmfw/picture/MMPictureCollection.h"
+#include "mmfw/picture/MMPictureDrawing.h"
+#include "mmfw/resource/MMResourceError.h"
+#include "mmfw/surface/MMDrawingSurface.h"
 
 namespace {
 

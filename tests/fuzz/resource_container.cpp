@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/uu/UUMemoryStream.h"
 #include "foundation/af/AFError.h"
-#include "mmfw/MMResourceError.h"
-#include "mmfw/MMResourceFile.h"
-#include "mmfw/MMScriptFile.h"
+#include "foundation/uu/UUMemoryStream.h"
+#include "mmfw/resource/MMResourceError.h"
+#include "mmfw/resource/MMResourceFile.h"
+#include "mmfw/script/MMScriptFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "mmfw/MMSurface.h"
+#include "mmfw/surface/MMSurface.h"
 #include "platform/OSCodePage.h"
 
 TestFont::TestFont()

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/al/ALAllocator.h"
-#include "mmfw/MMFont.h"
+#include "mmfw/text/MMFont.h"
 #include "platform/OSCodePage.h"
 
 // Makes one byte a lead byte of double-byte characters while it lives.

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "common/mmfw/MMTestPrinting.h"
-#include "mmfw/MMEnclosure.h"
-#include "mmfw/MMMouseContext.h"
-#include "mmfw/MMView.h"
-#include "mmfw/MMVisual.h"
+#include "mmfw/input/MMMouseContext.h"
+#include "mmfw/view/MMEnclosure.h"
+#include "mmfw/view/MMView.h"
+#include "mmfw/view/MMVisual.h"
 
 namespace {
 

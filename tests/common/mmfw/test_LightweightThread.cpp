@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/uu/UUDelete.h"
-#include "mmfw/MMLightweightThread.h"
-#include "mmfw/MMTaskManager.h"
+#include "mmfw/task/MMLightweightThread.h"
+#include "mmfw/task/MMTaskManager.h"
 
 namespace {
 

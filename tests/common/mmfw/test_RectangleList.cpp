@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/mmfw/MMTestPrinting.h"
-#include "mmfw/MMRectangleList.h"
+#include "mmfw/task/MMRectangleList.h"
 
 namespace {
 

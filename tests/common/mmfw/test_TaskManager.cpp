@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/mmfw/MMTestCallbacks.h"
-#include "mmfw/MMTaskCallback.h"
-#include "mmfw/MMTaskManager.h"
+#include "mmfw/task/MMTaskCallback.h"
+#include "mmfw/task/MMTaskManager.h"
 
 namespace {
 

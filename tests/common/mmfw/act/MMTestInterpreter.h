@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mmfw/MMMouseInterpreter.h"
+#include "mmfw/input/MMMouseInterpreter.h"
 
 class MMTestInterpreter : public MMMouseInterpreter {
 public:

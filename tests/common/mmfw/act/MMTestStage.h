@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "mmfw/MMAct.h"
-#include "mmfw/MMControlSurface.h"
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMCursor.h"
-#include "mmfw/MMStageInterface.h"
-#include "mmfw/MMTaskManager.h"
-#include "mmfw/MMView.h"
+#include "mmfw/act/MMAct.h"
+#include "mmfw/input/MMCursor.h"
+#include "mmfw/stage/MMStageInterface.h"
+#include "mmfw/surface/MMControlSurface.h"
+#include "mmfw/surface/MMDrawingSurface.h"
+#include "mmfw/task/MMTaskManager.h"
+#include "mmfw/view/MMView.h"
 #include "platform/OSSurface.h"
 
 class MMTestSoundGroup : public MMSceneSoundGroup, public ALObject {

@@ -7,10 +7,10 @@
 #include "common/mmfw/MMTestPrinting.h"
 #include "common/mmfw/act/MMTestInterpreter.h"
 #include "common/mmfw/act/MMTestStage.h"
-#include "mmfw/MMAct.h"
-#include "mmfw/MMFont.h"
-#include "mmfw/MMScene.h"
-#include "mmfw/MMTransition.h"
+#include "mmfw/act/MMAct.h"
+#include "mmfw/act/MMTransition.h"
+#include "mmfw/scene/MMScene.h"
+#include "mmfw/text/MMFont.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/mmfw/act/MMTestStage.h"
-#include "mmfw/MMCursor.h"
+#include "mmfw/input/MMCursor.h"
 #include "platform/OSCursor.h"
 
 namespace {

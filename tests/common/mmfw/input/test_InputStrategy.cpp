@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/mmfw/act/MMTestStage.h"
-#include "mmfw/MMAttachedData.h"
-#include "mmfw/MMInputStrategy.h"
-#include "mmfw/MMKeyTable.h"
+#include "mmfw/input/MMAttachedData.h"
+#include "mmfw/input/MMInputStrategy.h"
+#include "mmfw/input/MMKeyTable.h"
 #include "platform/OSKeyboard.h"
 #include "platform/OSWindowMessages.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/mmfw/act/MMTestStage.h"
 #include "foundation/al/ALTime.h"
-#include "mmfw/MMInputStrategy.h"
+#include "mmfw/input/MMInputStrategy.h"
 #include "platform/OSInput.h"
 #include "platform/OSKeyboard.h"
 #include "platform/OSMessageQueue.h"

@@ -5,8 +5,8 @@
 
 #include "common/mmfw/MMTestCallbacks.h"
 #include "common/mmfw/act/MMTestStage.h"
-#include "mmfw/MMHighlightable.h"
-#include "mmfw/MMMouseInterpreter.h"
+#include "mmfw/input/MMHighlightable.h"
+#include "mmfw/input/MMMouseInterpreter.h"
 
 namespace {
 

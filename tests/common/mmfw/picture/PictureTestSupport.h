@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/uu/UUBlit.h"
-#include "mmfw/MMCollection.h"
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMPictureCollection.h"
-#include "mmfw/MMResourceError.h"
+#include "mmfw/picture/MMPictureCollection.h"
+#include "mmfw/resource/MMCollection.h"
+#include "mmfw/resource/MMResourceError.h"
+#include "mmfw/surface/MMDrawingSurface.h"
 #include "platform/OSDrawingSurface.h"
 #include "support/PictureFileWriter.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "PictureTestSupport.h"
-#include "mmfw/MMDrawingSurfaceBlitRequest.h"
-#include "mmfw/MMPictureDrawing.h"
+#include "mmfw/picture/MMPictureDrawing.h"
+#include "mmfw/surface/MMDrawingSurfaceBlitRequest.h"
 
 using namespace picture_test;
 

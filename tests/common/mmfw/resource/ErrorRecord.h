@@ -4,7 +4,7 @@
 
 #include "foundation/af/AFError.h"
 #include "foundation/uu/UUString.h"
-#include "mmfw/MMResourceError.h"
+#include "mmfw/resource/MMResourceError.h"
 
 // Empties the error record and the last report.
 inline void ClearErrors()

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "mmfw/MMCache.h"
+#include "mmfw/resource/MMCache.h"
 
 namespace {
 

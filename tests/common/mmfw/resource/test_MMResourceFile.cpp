@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "ErrorRecord.h"
 #include "common/foundation/uu/TempFolder.h"
 #include "foundation/uu/UUMemoryStream.h"
-#include "mmfw/MMResourceFile.h"
-#include "mmfw/MMTimeStamp.h"
-#include "ErrorRecord.h"
+#include "mmfw/resource/MMResourceFile.h"
+#include "mmfw/resource/MMTimeStamp.h"
 #include "support/ResourceContainerWriter.h"
 
 namespace {

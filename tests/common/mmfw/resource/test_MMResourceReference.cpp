@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "mmfw/MMCache.h"
-#include "mmfw/MMCollection.h"
-#include "mmfw/MMResourceCollection.h"
-#include "mmfw/MMResourceReference.h"
+#include "mmfw/resource/MMCache.h"
+#include "mmfw/resource/MMCollection.h"
+#include "mmfw/resource/MMResourceCollection.h"
+#include "mmfw/resource/MMResourceReference.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "ErrorRecord.h"
 #include "common/foundation/uu/TempFolder.h"
 #include "foundation/uu/UUMemoryStream.h"
-#include "mmfw/MMScriptFile.h"
-#include "ErrorRecord.h"
+#include "mmfw/script/MMScriptFile.h"
 #include "support/ScriptTableWriter.h"
 
 namespace {

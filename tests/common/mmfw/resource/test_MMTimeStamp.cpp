@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mmfw/MMTimeStamp.h"
+#include "mmfw/resource/MMTimeStamp.h"
 
 namespace {
 

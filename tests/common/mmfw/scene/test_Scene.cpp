@@ -5,9 +5,9 @@
 
 #include "common/mmfw/MMTestCallbacks.h"
 #include "common/mmfw/act/MMTestStage.h"
-#include "mmfw/MMLightweightThread.h"
-#include "mmfw/MMMolecule.h"
-#include "mmfw/MMScene.h"
+#include "mmfw/act/MMMolecule.h"
+#include "mmfw/scene/MMScene.h"
+#include "mmfw/task/MMLightweightThread.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "common/mmfw/act/MMTestInterpreter.h"
 #include "common/mmfw/act/MMTestStage.h"
 #include "common/mmfw/picture/PictureTestSupport.h"
-#include "mmfw/MM2DPictureButtonMolecule.h"
-#include "mmfw/MM2DPictureVisual.h"
-#include "mmfw/MM2DVisual.h"
-#include "mmfw/MMEnclosure.h"
-#include "mmfw/MMMolecule.h"
-#include "mmfw/MMScene.h"
+#include "mmfw/act/MM2DPictureButtonMolecule.h"
+#include "mmfw/act/MMMolecule.h"
+#include "mmfw/scene/MMScene.h"
+#include "mmfw/view/MM2DPictureVisual.h"
+#include "mmfw/view/MM2DVisual.h"
+#include "mmfw/view/MMEnclosure.h"
 
 using namespace picture_test;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "mmfw/MMFont.h"
-#include "mmfw/MMSurface.h"
+#include "mmfw/surface/MMSurface.h"
+#include "mmfw/text/MMFont.h"
 #include "platform/OSSurface.h"
 
 class FakeFont : public MMFont {

@@ -7,8 +7,8 @@
 
 #include "FakeFont.h"
 #include "foundation/uu/UUOwned.h"
-#include "mmfw/MMControlSurface.h"
-#include "mmfw/MMDrawingSurface.h"
+#include "mmfw/surface/MMControlSurface.h"
+#include "mmfw/surface/MMDrawingSurface.h"
 #include "platform/OSDisplay.h"
 #include "platform/OSDrawingSurface.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMSystemFont.h"
+#include "mmfw/surface/MMDrawingSurface.h"
+#include "mmfw/text/MMSystemFont.h"
 #include "platform/OSCodePage.h"
 #include "platform/OSDrawingSurface.h"
 #include "platform/OSFont.h"

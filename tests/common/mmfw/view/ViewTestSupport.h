@@ -2,9 +2,9 @@
 // An act stand-in for views and a stage stand-in for enclosures.
 #include <vector>
 
-#include "mmfw/MMDrawingSurface.h"
-#include "mmfw/MMEnclosure.h"
-#include "mmfw/MMView.h"
+#include "mmfw/surface/MMDrawingSurface.h"
+#include "mmfw/view/MMEnclosure.h"
+#include "mmfw/view/MMView.h"
 
 class RecordingViewServices : public MMViewServices {
 public:

@@ -5,8 +5,8 @@
 
 #include "../picture/PictureTestSupport.h"
 #include "ViewTestSupport.h"
-#include "mmfw/MM2DPictureVisual.h"
-#include "mmfw/MMControlSurface.h"
+#include "mmfw/surface/MMControlSurface.h"
+#include "mmfw/view/MM2DPictureVisual.h"
 #include "platform/OSSurface.h"
 
 using namespace picture_test;

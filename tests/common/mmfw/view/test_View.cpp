@@ -6,8 +6,8 @@
 
 #include "ViewTestSupport.h"
 #include "foundation/uu/UUOwned.h"
-#include "mmfw/MM2DVisual.h"
-#include "mmfw/MMMouseContext.h"
+#include "mmfw/input/MMMouseContext.h"
+#include "mmfw/view/MM2DVisual.h"
 #include "platform/OSDrawingSurface.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "../picture/PictureTestSupport.h"
 #include "../surface/FakeFont.h"
 #include "ViewTestSupport.h"
-#include "mmfw/MM2DPictureVisual.h"
-#include "mmfw/MM2DTextVisual.h"
-#include "mmfw/MM2DVisual.h"
-#include "mmfw/MMMouseContext.h"
+#include "mmfw/input/MMMouseContext.h"
+#include "mmfw/view/MM2DPictureVisual.h"
+#include "mmfw/view/MM2DTextVisual.h"
+#include "mmfw/view/MM2DVisual.h"
 
 using namespace picture_test;
 
