@@ -1,17 +1,26 @@
 # Helpers that turn a folder of sources into a target, so that adding a file
 # needs no edit here.
 
-# adv_library(name dir [INCLUDE_REGEX re] [EXCLUDE_REGEX re])
+# adv_library(name dir [EXCLUDE part...]): every .cpp and .c under dir, less
+# the sub-folders or files named (relative to dir) after EXCLUDE.
 function(adv_library name dir)
-  cmake_parse_arguments(ARG "" "INCLUDE_REGEX;EXCLUDE_REGEX" "" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
-  if(ARG_INCLUDE_REGEX)
-    list(FILTER srcs INCLUDE REGEX "${ARG_INCLUDE_REGEX}")
-  endif()
-  if(ARG_EXCLUDE_REGEX)
-    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE_REGEX}")
-  endif()
+  set(srcs)
+  foreach(src ${found})
+    set(keep TRUE)
+    foreach(part ${ARG_EXCLUDE})
+      set(left_out ${CMAKE_SOURCE_DIR}/${dir}/${part})
+      cmake_path(IS_PREFIX left_out ${src} NORMALIZE inside)
+      if(inside)
+        set(keep FALSE)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND srcs ${src})
+    endif()
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${ADV_INCLUDE_DIRS})
