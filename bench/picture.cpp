@@ -27,7 +27,7 @@
 #include "mmfw/picture/MMPictureCollection.h"
 #include "mmfw/picture/MMPictureDrawing.h"
 #include "mmfw/surface/MMDrawingSurface.h"
-#include "support/PictureFileWriter.h"
+#include "support/mmfw/PictureFileWriter.h"
 
 namespace {
 

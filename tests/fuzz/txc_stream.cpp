@@ -6,7 +6,7 @@
 
 #include "decoder/Decoder.h"
 #include "foundation/uu/UUTXC.h"
-#include "support/ScriptedBufferedInput.h"
+#include "support/foundation/ScriptedBufferedInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "ThreadHelpers.h"
 #include "platform/OSClock.h"
 #include "platform/OSEvent.h"
+#include "support/platform/ThreadHelpers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <vector>
 
-#include "ThreadHelpers.h"
 #include "platform/OSEvent.h"
 #include "platform/OSMessageQueue.h"
+#include "support/platform/ThreadHelpers.h"
 
 namespace {
 

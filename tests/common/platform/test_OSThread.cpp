@@ -5,10 +5,10 @@
 #include <future>
 #include <thread>
 
-#include "ThreadHelpers.h"
 #include "platform/OSEvent.h"
 #include "platform/OSMessageQueue.h"
 #include "platform/OSThread.h"
+#include "support/platform/ThreadHelpers.h"
 
 namespace {
 

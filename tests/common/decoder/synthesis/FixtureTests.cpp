@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/decoder/DecoderFixture.h"
+#include "../DecoderFixture.h"
 #include "support/decoder/analysis/BlockEncoder.h"
 
 namespace {

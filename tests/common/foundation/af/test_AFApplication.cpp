@@ -13,7 +13,7 @@
 #include "foundation/uu/UUStringTable.h"
 #include "platform/OSCpu.h"
 #include "platform/OSError.h"
-#include "support/headless/HeadlessHarness.h"
+#include "support/platform/HeadlessHarness.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <vector>
 
-#include "common/foundation/al/ManualTime.h"
-#include "common/platform/ThreadHelpers.h"
 #include "foundation/af/AFPulseTask.h"
 #include "foundation/al/ALTime.h"
 #include "foundation/uu/UUDelete.h"
 #include "platform/OSEvent.h"
+#include "support/foundation/ManualTime.h"
+#include "support/platform/ThreadHelpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "foundation/af/win/WinAFSystemControl.h"
 #include "foundation/uu/UUDelete.h"
 #include "foundation/uu/UUDisplaySettings.h"
-#include "support/headless/HeadlessHarness.h"
+#include "support/platform/HeadlessHarness.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "common/platform/ThreadHelpers.h"
 #include "foundation/al/ALThread.h"
 #include "platform/OSEvent.h"
 #include "platform/OSMessageQueue.h"
+#include "support/platform/ThreadHelpers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "ManualTime.h"
 #include "foundation/al/ALTime.h"
+#include "support/foundation/ManualTime.h"
 
 namespace {
 

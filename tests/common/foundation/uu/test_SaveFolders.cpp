@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "TempFolder.h"
 #include "foundation/uu/UUDirectory.h"
 #include "foundation/uu/UUFile.h"
+#include "support/foundation/TempFolder.h"
 
 namespace {
 // Sets an environment variable for one test and puts the old value back.

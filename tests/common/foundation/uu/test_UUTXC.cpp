@@ -9,8 +9,8 @@
 
 #include "decoder/Decoder.h"
 #include "foundation/uu/UUTXC.h"
-#include "support/ScriptedBufferedInput.h"
 #include "support/decoder/analysis/BlockEncoder.h"
+#include "support/foundation/ScriptedBufferedInput.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // times and the character of a translated key come from the real queue.
 #include <gtest/gtest.h>
 
-#include "common/mmfw/act/MMTestStage.h"
 #include "foundation/al/ALTime.h"
 #include "mmfw/input/MMInputStrategy.h"
 #include "platform/OSInput.h"
 #include "platform/OSKeyboard.h"
 #include "platform/OSMessageQueue.h"
 #include "platform/OSWindow.h"
-#include "support/headless/HeadlessHarness.h"
+#include "support/mmfw/MMTestStage.h"
+#include "support/platform/HeadlessHarness.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "PictureTestSupport.h"
+#include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
 

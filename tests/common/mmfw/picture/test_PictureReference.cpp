@@ -1,7 +1,7 @@
 // The picture operations of a resource reference.
 #include <gtest/gtest.h>
 
-#include "PictureTestSupport.h"
+#include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "ErrorRecord.h"
-#include "common/foundation/uu/TempFolder.h"
 #include "foundation/uu/UUMemoryStream.h"
 #include "mmfw/resource/MMResourceFile.h"
 #include "mmfw/resource/MMTimeStamp.h"
-#include "support/ResourceContainerWriter.h"
+#include "support/foundation/TempFolder.h"
+#include "support/mmfw/ErrorRecord.h"
+#include "support/mmfw/ResourceContainerWriter.h"
 
 namespace {
 

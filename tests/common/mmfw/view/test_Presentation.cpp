@@ -3,11 +3,11 @@
 // surface over a dirty rectangle and presented into a frame buffer.
 #include <gtest/gtest.h>
 
-#include "../picture/PictureTestSupport.h"
 #include "ViewTestSupport.h"
 #include "mmfw/surface/MMControlSurface.h"
 #include "mmfw/view/MM2DPictureVisual.h"
 #include "platform/OSSurface.h"
+#include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
 

@@ -14,7 +14,7 @@
 #include "platform/OSMessageBox.h"
 #include "platform/OSWindow.h"
 #include "platform/headless/OSPng.h"
-#include "support/headless/HeadlessHarness.h"
+#include "support/platform/HeadlessHarness.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/OSPictureMapping.h"
 #include "platform/OSWindow.h"
 #include "platform/sdl/OSSdlKeys.h"
-#include "support/headless/HeadlessHarness.h"
+#include "support/platform/HeadlessHarness.h"
 
 namespace {
 

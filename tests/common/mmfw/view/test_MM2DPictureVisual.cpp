@@ -1,0 +1,282 @@
+// 2-D visuals: invalidation on every change of look, drawing inside dirty
+// rectangles only, picture hit tests by threshold and mirroring, buttons and
+// texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ViewTestSupport.h"
+#include "mmfw/input/MMMouseContext.h"
+#include "mmfw/view/MM2DPictureVisual.h"
+#include "mmfw/view/MM2DTextVisual.h"
+#include "mmfw/view/MM2DVisual.h"
+#include "support/mmfw/FakeFont.h"
+#include "support/mmfw/PictureTestSupport.h"
+
+using namespace picture_test;
+
+namespace {
+
+// A view at the stage origin, so invalidated boxes read in enclosure
+// coordinates.
+class VisualTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surface = MMDrawingSurface::Create(32, UUBoxBase(0, 0, 64, 48), nullptr);
+        stage.surface = surface;
+    }
+    void TearDown() override { UUOwned<MMDrawingSurface>::DestroyObject(surface); }
+
+    uint32_t At(int32_t x, int32_t y)
+    {
+        uint32_t v;
+        std::memcpy(&v, surface->GetPixels()->PixelAt(x, y), 4);
+        return v;
+    }
+
+    RecordingViewServices services;
+    SurfaceStage stage;
+    MMDrawingSurface* surface = nullptr;
+    MM2DPlanarEnclosure enclosure{&stage};
+    MMView view{&services, &enclosure, UUBoxBase(0, 0, 64, 48), 0};
+};
+
+// A 4 x 2 32-bit picture whose pixel (i, 0) has transparency 126 + i and
+// whose second row is opaque but for its last pixel (transparency 1).
+std::vector<uint8_t> ThresholdFile()
+{
+    PictureFileWriter writer(false, 2);
+    TestPicture p;
+    p.width = 4;
+    p.height = 2;
+    p.mode = 2;
+    p.pixels = {126u << 24, 127u << 24, 128u << 24, 0xFFu << 24, 0, 0, 0, 0x01000010u};
+    writer.AddPicture(p);
+    TestPicture opaque = MakePicture(3, 3, false, 0);
+    writer.AddPicture(opaque);
+    return writer.Build();
+}
+
+MMResourceReference Picture(uint16_t index)
+{
+    MMResourceReference r;
+    r.SetPicture(MMMakeResourceID(2, index));
+    return r;
+}
+
+} // namespace
+
+TEST_F(VisualTest, HitThresholdOf127HitsAt127AndNotAt128)
+{
+    LoaderHolder loader(ThresholdFile());
+    MM2DPictureBasedVisual::SetDefaultHitThreshold(127);
+    MM2DPictureVisual visual({10, 20}, Picture(0), 0);
+    MM2DPictureBasedVisual::SetDefaultHitThreshold(0);
+    EXPECT_EQ(visual.GetHitThreshold(), 127);
+    EXPECT_EQ(visual.GetBounds(), UUBoxBase(10, 20, 14, 22));
+    EXPECT_TRUE(visual.ContainsPoint(10, 20));
+    EXPECT_TRUE(visual.ContainsPoint(11, 20));
+    EXPECT_FALSE(visual.ContainsPoint(12, 20));
+    EXPECT_FALSE(visual.ContainsPoint(13, 20));
+    EXPECT_FALSE(visual.ContainsPoint(9, 20));
+    EXPECT_FALSE(visual.ContainsPoint(14, 21));
+    // The start default 0: only fully opaque pixels hit.
+    MM2DPictureVisual strict({10, 20}, Picture(0), 0);
+    EXPECT_EQ(strict.GetHitThreshold(), 0);
+    EXPECT_FALSE(strict.ContainsPoint(10, 20));
+    EXPECT_TRUE(strict.ContainsPoint(10, 21));
+    EXPECT_FALSE(strict.ContainsPoint(13, 21));
+}
+
+TEST_F(VisualTest, MirroredPictureHitTestsTheMirroredPixel)
+{
+    LoaderHolder loader(ThresholdFile());
+    MM2DPictureVisual visual({0, 0}, Picture(0), 0);
+    visual.SetHitThreshold(127);
+    visual.SetMirrored(true, false);
+    // Column 0 shows picture column 3 (clear), column 3 shows column 0.
+    EXPECT_FALSE(visual.ContainsPoint(0, 0));
+    EXPECT_TRUE(visual.ContainsPoint(3, 0));
+    visual.SetMirrored(false, true);
+    EXPECT_TRUE(visual.ContainsPoint(2, 0));
+    EXPECT_FALSE(visual.ContainsPoint(2, 1));
+}
+
+TEST_F(VisualTest, HitTestGivesTheInterpreterOrAnOpaqueHit)
+{
+    LoaderHolder loader(ThresholdFile());
+    MM2DPictureVisual visual({0, 0}, Picture(1), 0);
+    MMMouseContext context;
+    visual.HitTest({1, 1}, context);
+    EXPECT_EQ(context.GetHitKind(), kMMHitOpaque);
+    auto* interpreter = reinterpret_cast<MMMouseInterpreter*>(&visual);
+    visual.SetInterpreter(interpreter);
+    MMMouseContext found;
+    visual.HitTest({1, 1}, found);
+    EXPECT_EQ(found.GetInterpreter(), interpreter);
+    MMMouseContext missed;
+    visual.HitTest({5, 5}, missed);
+    EXPECT_EQ(missed.GetHitKind(), kMMHitNothing);
+    EXPECT_TRUE(visual.IsOpaque());
+    MM2DPictureVisual translucent({0, 0}, Picture(0), 0);
+    EXPECT_FALSE(translucent.IsOpaque());
+}
+
+TEST_F(VisualTest, MovingInvalidatesOldAndNewBoundsOnlyWhileVisible)
+{
+    MM2DSolidBoxVisual box(MMColor::FromRGB(1, 2, 3), UUBoxBase(5, 5, 10, 8), 0);
+    enclosure.AddVisual(&box);
+    services.invalid.clear();
+    box.SetPosition({20, 30});
+    ASSERT_EQ(services.invalid.size(), 2u);
+    EXPECT_EQ(services.invalid[0], UUBoxBase(5, 5, 10, 8));
+    EXPECT_EQ(services.invalid[1], UUBoxBase(20, 30, 25, 33));
+    box.SetPosition({20, 30});
+    EXPECT_EQ(services.invalid.size(), 2u);
+    box.SetVisible(kMMHidden);
+    EXPECT_EQ(services.invalid.size(), 3u);
+    services.invalid.clear();
+    box.SetPosition({0, 0});
+    box.SetBox(UUBoxBase(1, 1, 2, 2));
+    box.SetColor(MMColor::FromRGB(9, 9, 9));
+    EXPECT_TRUE(services.invalid.empty());
+    box.SetVisible(kMMVisible);
+    EXPECT_EQ(services.invalid.size(), 1u);
+    // A layer change re-sorts the enclosure and invalidates.
+    box.SetLayer(5);
+    EXPECT_FALSE(enclosure.IsSorted() && enclosure.GetVisuals().GetCount() > 1);
+    EXPECT_EQ(services.invalid.size(), 2u);
+    enclosure.RemoveVisual(&box);
+    EXPECT_EQ(services.invalid.size(), 3u);
+}
+
+TEST_F(VisualTest, DrawsOnlyInsideTheDirtyRectanglesAndRestoresTheClip)
+{
+    MM2DSolidBoxVisual box(MMColor::FromRGB(0x10, 0x20, 0x30), UUBoxBase(0, 0, 20, 20), 0);
+    enclosure.AddVisual(&box);
+    MMRectangleList dirty;
+    dirty.Add(UUBoxBase(2, 2, 4, 4));
+    dirty.Add(UUBoxBase(15, 0, 40, 1));
+    surface->SetClip(UUBoxBase(0, 0, 18, 48));
+    enclosure.Draw(dirty);
+    EXPECT_EQ(surface->GetClip(), UUBoxBase(0, 0, 18, 48));
+    int32_t filled = 0;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            filled += At(x, y) != 0;
+    EXPECT_EQ(filled, 4 + 3);
+    EXPECT_EQ(At(3, 3), 0x00102030u);
+    EXPECT_EQ(At(17, 0), 0x00102030u);
+    EXPECT_EQ(At(18, 0), 0u);
+    // An invisible box area draws nothing but is hit.
+    MM2DBoxVisual area(UUBoxBase(30, 30, 40, 40), 1);
+    enclosure.AddVisual(&area);
+    enclosure.Draw(MMRectangleList(UUBoxBase(0, 0, 64, 48)));
+    EXPECT_EQ(At(35, 35), 0u);
+    EXPECT_TRUE(area.ContainsPoint(30, 30));
+    EXPECT_FALSE(area.ContainsPoint(40, 39));
+    enclosure.RemoveVisual(&area);
+    enclosure.RemoveVisual(&box);
+}
+
+TEST_F(VisualTest, PictureVisualDrawsItsPictureMirrored)
+{
+    PictureFileWriter writer(false, 2);
+    TestPicture p = MakePicture(4, 3, false, 0);
+    writer.AddPicture(p);
+    LoaderHolder loader(writer.Build());
+    MM2DPictureVisual visual({10, 10}, Picture(0), 0);
+    visual.SetMirrored(true, true);
+    enclosure.AddVisual(&visual);
+    enclosure.Draw(MMRectangleList(UUBoxBase(0, 0, 64, 48)));
+    EXPECT_EQ(At(10, 10), p.pixels[11]);
+    EXPECT_EQ(At(13, 12), p.pixels[0]);
+    EXPECT_EQ(At(14, 12), 0u);
+    enclosure.RemoveVisual(&visual);
+}
+
+TEST_F(VisualTest, PictureVisualWithoutPictureIsEmptyNeverHitAndDrawsNothing)
+{
+    MM2DPictureVisual visual({3, 3}, 0);
+    enclosure.AddVisual(&visual);
+    EXPECT_TRUE(visual.GetBounds().IsEmpty());
+    EXPECT_FALSE(visual.ContainsPoint(3, 3));
+    EXPECT_FALSE(visual.IsOpaque());
+    enclosure.Draw(MMRectangleList(UUBoxBase(0, 0, 64, 48)));
+    EXPECT_EQ(At(3, 3), 0u);
+    enclosure.RemoveVisual(&visual);
+}
+
+TEST_F(VisualTest, SettingAPictureInvalidatesOnlyWhenItChanges)
+{
+    LoaderHolder loader(ThresholdFile());
+    MM2DPictureVisual visual({0, 0}, 0);
+    enclosure.AddVisual(&visual);
+    services.invalid.clear();
+    visual.SetPicture(Picture(1));
+    ASSERT_EQ(services.invalid.size(), 1u);
+    EXPECT_EQ(services.invalid[0], UUBoxBase(0, 0, 3, 3));
+    visual.SetPicture(Picture(1));
+    EXPECT_EQ(services.invalid.size(), 1u);
+    EXPECT_EQ(loader->GetReferenceManager()->GetReferenceCount(1), 1);
+    visual.SetPicture(Picture(0));
+    EXPECT_EQ(services.invalid.size(), 3u);
+    EXPECT_EQ(loader->GetReferenceManager()->GetReferenceCount(1), 0);
+    enclosure.RemoveVisual(&visual);
+}
+
+TEST_F(VisualTest, PictureButtonShowsTheHighlightedPictureForState1)
+{
+    LoaderHolder loader(ThresholdFile());
+    MM2DPictureButtonVisual button(Picture(0), Picture(1), {5, 5}, 0);
+    EXPECT_EQ(button.GetPicture().GetIndex(), 0);
+    button.SetHighlight(1);
+    EXPECT_EQ(button.GetHighlight(), 1);
+    EXPECT_EQ(button.GetPicture().GetIndex(), 1);
+    EXPECT_EQ(button.GetBounds(), UUBoxBase(5, 5, 8, 8));
+    button.SetHighlight(2);
+    EXPECT_EQ(button.GetPicture().GetIndex(), 0);
+    MMHighlightable* highlightable = dynamic_cast<MMHighlightable*>(static_cast<MM2DVisual*>(&button));
+    ASSERT_NE(highlightable, nullptr);
+    highlightable->SetHighlight(0);
+    EXPECT_EQ(button.GetPicture().GetIndex(), 0);
+}
+
+TEST_F(VisualTest, TextVisualMeasuresOnTheStageSurfaceOnlyInsideAnEnclosure)
+{
+    FakeFont font;
+    MMTextStyle style;
+    style.font = &font;
+    MM2DPointTextVisual text({10, 20}, "abc", 0);
+    text.SetTextStyle(style);
+    // Outside any enclosure: empty bounds, nothing cached, nothing drawn.
+    EXPECT_TRUE(text.GetBounds().IsEmpty());
+    EXPECT_FALSE(text.HasCachedBounds());
+    MMDrawRequest request;
+    request.surface = surface;
+    request.region = MMRectangleList(UUBoxBase(0, 0, 64, 48));
+    text.Draw(request);
+    EXPECT_TRUE(font.drawn.empty());
+
+    enclosure.AddVisual(&text);
+    EXPECT_EQ(text.GetBounds(), UUBoxBase(10, 8, 41, 23));
+    EXPECT_TRUE(text.HasCachedBounds());
+    EXPECT_FALSE(text.ContainsPoint(12, 18));
+    enclosure.Draw(MMRectangleList(UUBoxBase(0, 0, 64, 48)));
+    ASSERT_EQ(font.drawn.size(), 1u);
+    EXPECT_EQ(font.drawn[0].x, 10);
+    EXPECT_EQ(font.drawn[0].y, 20);
+    services.invalid.clear();
+    text.SetText("ab");
+    ASSERT_EQ(services.invalid.size(), 2u);
+    EXPECT_EQ(services.invalid[1], UUBoxBase(10, 8, 31, 23));
+    // Leaving the enclosure forgets the measured bounds.
+    enclosure.RemoveVisual(&text);
+    EXPECT_FALSE(text.HasCachedBounds());
+    // Without a font nothing is measured.
+    MM2DPointTextVisual plain({0, 0}, "abc", 0);
+    enclosure.AddVisual(&plain);
+    EXPECT_TRUE(plain.GetBounds().IsEmpty());
+    enclosure.RemoveVisual(&plain);
+}
