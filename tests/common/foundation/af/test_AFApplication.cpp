@@ -289,12 +289,4 @@ TEST_F(ApplicationRun, TheConstructorDetectsTheProcessorsFeatures)
     }
 }
 
-TEST(CommandLine, ArgumentsWithBlanksAreQuoted)
-{
-    const char* argv[] = {"/usr/games/tamsel", "my file", "", "plain"};
-    AFSetCommandLineFromArguments(4, argv);
-    EXPECT_STREQ(AFGetCommandLine(), "/usr/games/tamsel \"my file\" \"\" plain");
-    AFSetCommandLine("");
-}
-
 } // namespace

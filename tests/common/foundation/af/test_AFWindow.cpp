@@ -9,7 +9,6 @@
 #include "foundation/af/AFWindow.h"
 #include "foundation/af/win/WinAFSystemControl.h"
 #include "foundation/uu/UUDelete.h"
-#include "foundation/uu/UUDisplaySettings.h"
 #include "support/platform/HeadlessHarness.h"
 
 namespace {
@@ -277,35 +276,6 @@ TEST_F(WindowObjects, SetPaletteCopiesTheEntriesAndBuildsTheLogicalPalette)
     EXPECT_EQ(window->GetPaletteEntries()[77], entries[77]);
 }
 
-TEST(Palette, LogicalPaletteOnPaletteAndTrueColourDevices)
-{
-    AFPaletteQuad entries[256];
-    for (int i = 0; i < 256; ++i)
-        entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i ^ 0x55), static_cast<uint8_t>(255 - i), 9};
-    AFLogicalPalette palette;
-    AFBuildLogicalPalette(entries, true, &palette);
-    EXPECT_EQ(palette.version, 0x300);
-    EXPECT_EQ(palette.entryCount, 256);
-    for (int i = 0; i < 256; ++i) {
-        const AFPaletteEntry& e = palette.entries[i];
-        if (i < 10 || i >= 246) {
-            EXPECT_EQ(e, (AFPaletteEntry{static_cast<uint8_t>(i), 0, 0, AF_PC_EXPLICIT})) << i;
-        } else {
-            EXPECT_EQ(e, (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue, AF_PC_NOCOLLAPSE})) << i;
-        }
-    }
-    AFBuildLogicalPalette(entries, false, &palette);
-    for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(palette.entries[i], (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue,
-                                                      AF_PC_NOCOLLAPSE}))
-            << i;
-    AFPaletteQuad copy[256];
-    AFCopyPalette(copy, entries);
-    EXPECT_EQ(copy[200], entries[200]);
-    AFCopyPalette(copy, copy); // same buffer: nothing happens
-    EXPECT_EQ(copy[200], entries[200]);
-}
-
 // A control made on a thread of its own, as the stage makes its control.
 class ThreadControl : public TestControl {
 public:
@@ -349,61 +319,6 @@ TEST_F(WindowObjects, AControlOfAnotherThreadIsDestroyedOnItsOwnThread)
     EXPECT_FALSE(OSIsWindow(controlWindow));
     OSPostThreadMessage(stageId, OSMessageQuit, 0);
     stage.join();
-}
-
-class DisplaySettings : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        const OSDisplayMode modes[] = {{640, 480, 32}, {640, 480, 16}, {1280, 1024, 16}, {1280, 1024, 32}};
-        harness.Backend().SetDisplayModes(modes, 4, {1280, 1024, 32});
-    }
-    HeadlessHarness harness;
-};
-
-TEST_F(DisplaySettings, FullScreenChangeIsRestored)
-{
-    UUDisplaySettings settings;
-    EXPECT_FALSE(settings.HasRequest());
-    settings.SetRequestedMode({640, 480}, 32, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
-    ASSERT_TRUE(settings.Apply());
-    EXPECT_TRUE(settings.IsChanged());
-    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{640, 480, 32}));
-    settings.Restore();
-    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 32}));
-}
-
-TEST_F(DisplaySettings, AlreadyThereChangesNothingAndRestoreDoesNothing)
-{
-    UUDisplaySettings settings;
-    settings.SetRequestedMode({1280, 1024}, 32, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
-    ASSERT_TRUE(settings.Apply());
-    EXPECT_FALSE(settings.IsChanged());
-    settings.Restore();
-    EXPECT_EQ(harness.Backend().GetModeChangeCount(), 0);
-}
-
-TEST_F(DisplaySettings, DepthOnlyChangeKeepsTheDesktopSize)
-{
-    UUDisplaySettings settings;
-    settings.SetRequestedMode({640, 480}, 16, 1);
-    ASSERT_TRUE(settings.Apply());
-    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 16}));
-    // A depth-only change is not undone by Restore.
-    settings.Restore();
-    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 16}));
-    UUDisplaySettings none;
-    none.SetRequestedMode({640, 480}, 0, 1);
-    EXPECT_TRUE(none.Apply());
-}
-
-TEST_F(DisplaySettings, AModeThatCannotBeSetFails)
-{
-    UUDisplaySettings settings;
-    settings.SetRequestedMode({640, 480}, 24, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
-    EXPECT_FALSE(settings.Apply());
-    EXPECT_FALSE(settings.IsChanged());
-    EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 32}));
 }
 
 } // namespace

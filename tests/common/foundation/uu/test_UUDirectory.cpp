@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,4 +269,62 @@ TEST(Directory, ResolvingCommandLineNames)
     UUDirectory folder;
     char name[UUMaxPath];
     EXPECT_FALSE(UUResolvePath(":sub", UUDirectory((temp.Text() + "gone").c_str()), folder, name));
+}
+
+namespace {
+// Sets an environment variable for one test and puts the old value back.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentScope()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+} // namespace
+
+TEST(SaveFolders, FileNamesFromOutsideInput)
+{
+    for (const char* good : {"Anna", "Jean-Luc 2", "\xC9lise", "a.b"})
+        EXPECT_TRUE(UUIsValidFileName(good)) << good;
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:", "*", "what?", "\"q\"", "<x>", "a|b", "tab\there",
+                            "bell\x07"})
+        EXPECT_FALSE(UUIsValidFileName(bad)) << bad;
+}
+
+TEST(SaveFolders, PersonalFolderFromTheUsersSettings)
+{
+    TempFolder temp;
+    temp.MakeFolder("home/.config");
+    temp.MakeFolder("config");
+    temp.WriteFile("config/user-dirs.dirs", "# documents\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                                           "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    EnvironmentScope home("HOME", temp.Path("home").string());
+    {
+        EnvironmentScope config("XDG_CONFIG_HOME", temp.Path("config").string());
+        UUDirectory folder;
+        ASSERT_TRUE(UUGetPersonalDirectory(folder));
+        EXPECT_EQ(std::string(folder.Get()), temp.Text("home/Mes documents"));
+        EXPECT_TRUE(std::filesystem::is_directory(temp.Path("home/Mes documents")));
+    }
+    {
+        // No settings: $HOME/Documents, created.
+        EnvironmentScope config("XDG_CONFIG_HOME", temp.Path("nothing").string());
+        UUDirectory folder;
+        ASSERT_TRUE(UUGetPersonalDirectory(folder));
+        EXPECT_EQ(std::string(folder.Get()), temp.Text("home/Documents"));
+        EXPECT_TRUE(std::filesystem::is_directory(temp.Path("home/Documents")));
+    }
 }

@@ -177,3 +177,38 @@ TEST(File, StoredCountsAreBoundedByWhatTheFileHolds)
     EXPECT_EQ(bytes.GetCount(), 3);
     EXPECT_EQ(bytes[2], 'c');
 }
+
+TEST(SaveFolders, ReplacingFileKeepsTheOldFileUntilCommitted)
+{
+    TempFolder temp;
+    temp.WriteFile("Anna.dat", "old save");
+    {
+        UUReplacingFile file;
+        ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
+        ASSERT_TRUE(file.Write("new", 3));
+        EXPECT_EQ(temp.ReadFile("Anna.dat"), "old save");
+        // Not committed: the old file stays, the temporary one goes.
+    }
+    EXPECT_EQ(temp.ReadFile("Anna.dat"), "old save");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path(".Anna.dat.new")));
+    {
+        UUReplacingFile file;
+        ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
+        ASSERT_TRUE(file.Write("new save", 8));
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(temp.ReadFile("Anna.dat"), "new save");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path(".Anna.dat.new")));
+    {
+        // A failed write is never committed.
+        UUReplacingFile file;
+        ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
+        file.SetError(29);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.GetError(), 29);
+    }
+    EXPECT_EQ(temp.ReadFile("Anna.dat"), "new save");
+    UUReplacingFile refused;
+    EXPECT_FALSE(refused.OpenReplacing(temp.Folder(), "../outside.dat"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path("../.outside.dat.new")));
+}

@@ -158,25 +158,6 @@ TEST_F(ActMouseTest, SharedInterpreterIsNotLeftAndTakesTheNewViewsPath)
     EXPECT_FALSE(act.GetMouseContext().ContainsView(&first));
 }
 
-TEST(MouseContext, StageToLocalAppliesTheOutermostViewFirst)
-{
-    MMTestView inner(nullptr, {10, 10, 50, 50}, 0);
-    MMTestView outer(nullptr, {100, 200, 400, 400}, 0);
-    outer.SetScrollOffset({1, 2});
-    MMMouseContext context;
-    context.AddView(&inner);
-    context.AddView(&outer);
-    // Outer: (150, 260) -> (51, 62); inner: -> (41, 52).
-    EXPECT_EQ(context.StageToLocal({150, 260}), UUPointBase(41, 52));
-
-    for (int32_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(context.AddView(&inner));
-    EXPECT_FALSE(context.AddView(&inner)); // four at most
-    context.SetOpaque();
-    EXPECT_EQ(context.GetViewCount(), 0);
-    EXPECT_EQ(context.StageToLocal({3, 4}), UUPointBase(3, 4));
-}
-
 TEST_F(ActMouseTest, InterpreterThatGoesReleasesTheContext)
 {
     auto* going = ALMake<MMTestInterpreter>(&act, "going", &log);

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "mmfw/input/MMAttachedData.h"
+#include "foundation/al/ALTime.h"
 #include "mmfw/input/MMInputStrategy.h"
-#include "mmfw/input/MMKeyTable.h"
+#include "platform/OSInput.h"
 #include "platform/OSKeyboard.h"
+#include "platform/OSMessageQueue.h"
+#include "platform/OSWindow.h"
 #include "platform/OSWindowMessages.h"
 #include "support/mmfw/MMTestStage.h"
+#include "support/platform/HeadlessHarness.h"
 
 namespace {
 
@@ -56,63 +59,6 @@ protected:
     MMTestStage stage;
     TestStrategy strategy{&stage};
 };
-
-TEST(KeyTable, EveryRowOfTheTable)
-{
-    struct Case {
-        uint32_t key;
-        bool shift;
-        bool ctrl;
-        int32_t code; // 0: no row
-    };
-    const Case cases[] = {
-        {OS_VK_DELETE, false, false, 1},  {OS_VK_BACK, false, false, 2},   {OS_VK_TAB, false, false, 3},
-        {OS_VK_TAB, true, false, 4},      {OS_VK_ESCAPE, false, false, 5}, {OS_VK_RETURN, false, false, 6},
-        {OS_VK_RETURN, false, true, 7},   {OS_VK_HELP, false, false, 8},   {OS_VK_INSERT, false, false, 9},
-        {OS_VK_LEFT, false, false, 10},   {OS_VK_RIGHT, false, false, 11}, {OS_VK_UP, false, false, 12},
-        {OS_VK_DOWN, false, false, 13},   {OS_VK_HOME, false, false, 14},  {OS_VK_END, false, false, 15},
-        {OS_VK_HOME, false, true, 16},    {OS_VK_END, false, true, 17},    {OS_VK_LEFT, false, true, 18},
-        {OS_VK_RIGHT, false, true, 19},   {OS_VK_PRIOR, false, false, 20}, {OS_VK_NEXT, false, false, 21},
-        {OS_VK_LEFT, true, false, 22},    {OS_VK_RIGHT, true, false, 23},  {OS_VK_UP, true, false, 24},
-        {OS_VK_DOWN, true, false, 25},    {OS_VK_HOME, true, false, 26},   {OS_VK_END, true, false, 27},
-        {OS_VK_HOME, true, true, 28},     {OS_VK_END, true, true, 29},     {OS_VK_LEFT, true, true, 30},
-        {OS_VK_RIGHT, true, true, 31},    {OS_VK_PRIOR, true, false, 32},  {OS_VK_NEXT, true, false, 33},
-        {OS_VK_F1, false, false, 38},     {OS_VK_F1 + 5, false, false, 43}, {OS_VK_F12, false, false, 49},
-        // Exact matches only.
-        {OS_VK_F1, true, true, 0},        {OS_VK_F1, true, false, 0},      {OS_VK_DELETE, true, false, 0},
-        {OS_VK_UP, false, true, 0},       {OS_VK_TAB, false, true, 0},     {OS_VK_BACK, true, false, 0},
-        {'A', false, false, 0},           {'7', false, false, 0},          {OS_VK_SPACE, false, false, 0},
-    };
-    for (const Case& c : cases) {
-        const MMKeyTableRow* row = MMFindKeyRow(c.key, c.shift, c.ctrl);
-        if (c.code == 0) {
-            EXPECT_EQ(row, nullptr) << "key " << c.key << " shift " << c.shift << " ctrl " << c.ctrl;
-        } else {
-            ASSERT_NE(row, nullptr) << "key " << c.key;
-            EXPECT_EQ(row->code, c.code) << "key " << c.key;
-        }
-    }
-    // Codes 34 to 37 are never produced; each code appears once.
-    std::set<int32_t> codes;
-    for (const MMKeyTableRow& row : kMMKeyTable) {
-        EXPECT_TRUE(row.code < 34 || row.code > 37);
-        EXPECT_TRUE(codes.insert(row.code).second) << row.code;
-        // Only Backspace, Tab, Escape and Return without modifiers drop the
-        // character they make.
-        const bool drops = row.code == 2 || row.code == 3 || row.code == 5 || row.code == 6;
-        EXPECT_EQ((row.modifiers & kMMKeyDropChar) != 0, drops) << "code " << row.code;
-        if (drops) {
-            EXPECT_EQ(row.modifiers, kMMKeyDropChar) << "code " << row.code;
-        }
-    }
-    // Every function key, without modifiers only.
-    for (uint32_t f = 0; f < 12; ++f) {
-        const MMKeyTableRow* row = MMFindKeyRow(OS_VK_F1 + f, false, false);
-        ASSERT_NE(row, nullptr) << "F" << f + 1;
-        EXPECT_EQ(row->code, static_cast<int32_t>(38 + f));
-        EXPECT_EQ(MMFindKeyRow(OS_VK_F1 + f, false, true), nullptr);
-    }
-}
 
 TEST_F(InputStrategyTest, TranslatedKeysDropOnlyTheCharacterTheirRowSays)
 {
@@ -267,44 +213,123 @@ TEST_F(InputStrategyTest, SyncMousePositionStartsIdleRepeatsAtThePointer)
     EXPECT_EQ(stage.mouseEvents[0].flags, 0u);
 }
 
-TEST(AttachedData, ByteAtTime)
+// The lockstep strategy over the headless window layer: key state, message
+// times and the character of a translated key come from the real queue.
+
+int64_t PlainProc(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
 {
-    const uint8_t bytes[] = {7, 0xFF, 3};
-    MMAttachedData data;
-    ASSERT_TRUE(data.Assign(bytes, 3));
-    EXPECT_EQ(data.GetByteAtTime(0), 7);
-    EXPECT_EQ(data.GetByteAtTime(-39), 7); // truncates towards zero
-    EXPECT_EQ(data.GetByteAtTime(-40), 0);
-    EXPECT_EQ(data.GetByteAtTime(39), 7);
-    EXPECT_EQ(data.GetByteAtTime(40), -1); // 0xFF is signed
-    EXPECT_EQ(data.GetByteAtTime(119), 3);
-    EXPECT_EQ(data.GetByteAtTime(40 * 3), 0);
-    EXPECT_EQ(data.GetByteAtTime(INT32_MIN), 0);
-    EXPECT_EQ(data.GetByteAtTime(INT32_MAX), 0);
-    EXPECT_EQ(data.GetUnit(), 1);
+    return OSDefWindowProc(window, message, wparam, lparam);
 }
 
-TEST(AttachedData, CopiesOwnTheirBytesAndBadSizesLeaveNone)
-{
-    const uint8_t bytes[] = {1, 2};
-    MMAttachedData data;
-    ASSERT_TRUE(data.Assign(bytes, 2));
-    MMAttachedData copy(data);
-    ASSERT_NE(copy.GetBytes(), data.GetBytes());
-    EXPECT_EQ(copy.GetByteAtTime(40), 2);
-    MMAttachedData assigned;
-    assigned = copy;
-    MMAttachedData& alias = assigned;
-    assigned = alias; // self-assignment keeps the bytes
-    EXPECT_EQ(assigned.GetByteAtTime(0), 1);
+class StrategyOnTheLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OSWindowClassInfo info;
+        info.name = "StrategyTestClass";
+        info.windowProc = &PlainProc;
+        OSRegisterWindowClass(info);
+        frame = OSCreateWindow("StrategyTestClass", OS_WS_POPUP | OS_WS_VISIBLE, 0, OSRect{0, 0, 640, 480}, nullptr,
+                               nullptr);
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        if (OSIsWindow(frame))
+            OSDestroyWindow(frame);
+        harness.PumpMessages();
+    }
 
-    EXPECT_FALSE(data.Assign(bytes, -1));
-    EXPECT_EQ(data.GetSize(), 0);
-    EXPECT_EQ(data.GetByteAtTime(0), 0);
-    EXPECT_FALSE(data.Assign(nullptr, 4));
-    EXPECT_TRUE(data.Assign(nullptr, 0));
-    MMAttachedData empty(data);
-    EXPECT_EQ(empty.GetBytes(), nullptr);
+    // Takes the frame's next keyboard message off the queue.
+    bool TakeKey(OSMessage& m)
+    {
+        OSMessageFilter filter;
+        filter.window = frame;
+        filter.first = OSM_KEYFIRST;
+        filter.last = OSM_KEYLAST;
+        return OSPeekMessage(m, OSPeekMode::Remove, filter);
+    }
+    bool Handle(const OSMessage& m) { return strategy.HandleMessage(frame, m.id, m.wparam, m.lparam); }
+
+    HeadlessHarness harness;
+    OSWindowHandle frame = nullptr;
+    MMTestStage stage;
+    MMLockstepInputStrategy strategy{&stage};
+};
+
+TEST_F(StrategyOnTheLayer, PlainTabDropsItsTabAndShiftTabKeepsIt)
+{
+    OSInputKey(OS_VK_TAB, true, false, 15, 0);
+    OSInputText("\t", 0);
+    OSInputKey(OS_VK_TAB, false, false, 15, 0);
+    OSMessage m;
+    ASSERT_TRUE(TakeKey(m));
+    ASSERT_EQ(m.id, OSM_KEYDOWN);
+    EXPECT_TRUE(Handle(m));
+    ASSERT_EQ(stage.keyEvents.size(), 1u);
+    EXPECT_EQ(stage.keyEvents[0].code, 3);
+    EXPECT_EQ(stage.keyEvents[0].time, ALConvertSystemTime(m.time));
+    ASSERT_TRUE(TakeKey(m));
+    EXPECT_EQ(m.id, OSM_KEYUP); // the tab character is gone
+
+    OSInputKey(OS_VK_SHIFT, true, false, 42, 0);
+    OSInputKey(OS_VK_TAB, true, false, 15, 0);
+    OSInputText("\t", 0);
+    ASSERT_TRUE(TakeKey(m)); // shift: the key state follows the taken messages
+    EXPECT_FALSE(Handle(m));
+    ASSERT_TRUE(TakeKey(m));
+    EXPECT_TRUE(Handle(m));
+    ASSERT_TRUE(TakeKey(m));
+    ASSERT_EQ(m.id, OSM_CHAR);
+    EXPECT_TRUE(Handle(m));
+    ASSERT_EQ(stage.keyEvents.size(), 3u);
+    EXPECT_EQ(stage.keyEvents[1].code, 4);
+    EXPECT_EQ(stage.keyEvents[2].code, 0);
+    EXPECT_EQ(stage.keyEvents[2].character, '\t');
+    OSInputKey(OS_VK_TAB, false, false, 15, 0);
+    OSInputKey(OS_VK_SHIFT, false, false, 42, 0);
+}
+
+TEST_F(StrategyOnTheLayer, AKeyThatMadeNoCharacterLeavesTheNextKeysCharacter)
+{
+    // Backspace's character is dropped, but Delete makes none: the letter
+    // typed after it must survive.
+    OSInputKey(OS_VK_DELETE, true, false, 83, 0);
+    OSInputKey('A', true, false, 30, 0);
+    OSInputText("a", 0);
+    OSMessage m;
+    ASSERT_TRUE(TakeKey(m));
+    EXPECT_TRUE(Handle(m)); // code 1, no character dropped
+    ASSERT_TRUE(TakeKey(m));
+    EXPECT_FALSE(Handle(m)); // 'A' has no row
+    ASSERT_TRUE(TakeKey(m));
+    ASSERT_EQ(m.id, OSM_CHAR);
+    EXPECT_TRUE(Handle(m));
+    ASSERT_EQ(stage.keyEvents.size(), 2u);
+    EXPECT_EQ(stage.keyEvents[0].code, 1);
+    EXPECT_EQ(stage.keyEvents[1].character, 'a');
+    OSInputKey(OS_VK_DELETE, false, false, 83, 0);
+    OSInputKey('A', false, false, 30, 0);
+}
+
+TEST_F(StrategyOnTheLayer, SyncMousePositionTakesThePointerOverTheStageControl)
+{
+    OSWindowHandle control = OSCreateWindow("StrategyTestClass", OS_WS_CHILD | OS_WS_VISIBLE, 0,
+                                            OSRect{100, 50, 300, 250}, frame, nullptr);
+    ASSERT_NE(control, nullptr);
+    stage.stageControl = control;
+
+    OSInputMouseMove(20, 20, 0); // over the frame only
+    strategy.SyncMousePosition();
+    EXPECT_FALSE(strategy.IsMouseInside());
+
+    OSInputMouseMove(150, 90, 0);
+    strategy.SyncMousePosition();
+    EXPECT_TRUE(strategy.IsMouseInside());
+    EXPECT_EQ(strategy.GetLastMouseEvent().x, 50);
+    EXPECT_EQ(strategy.GetLastMouseEvent().y, 40);
+    EXPECT_EQ(strategy.GetLastMouseEvent().flags, 0u);
+    OSDestroyWindow(control);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mmfw/input/MMHighlightable.h"
+#include "RecordingHighlightable.h"
 #include "mmfw/input/MMMouseInterpreter.h"
 #include "support/mmfw/MMTestCallbacks.h"
 #include "support/mmfw/MMTestStage.h"
@@ -19,18 +19,6 @@ struct Step {
     int32_t x;
     int32_t y;
     uint32_t flags;
-};
-
-class RecordingHighlightable : public MMHighlightable {
-public:
-    std::vector<int32_t> applied;
-
-protected:
-    void ApplyHighlight(int32_t state) override
-    {
-        applied.push_back(state);
-        MMHighlightable::ApplyHighlight(state);
-    }
 };
 
 // A button covering x and y in [0, 10).
@@ -209,15 +197,6 @@ TEST_F(InterpreterTest, CursorDefaultsToTheStagesCursorZero)
     MMSingleEventInterpreter own(&act, Action(), stage.GetCursor(2));
     EXPECT_EQ(own.GetCursor(), stage.GetCursor(2));
     EXPECT_EQ(own.GetStage(), &stage);
-}
-
-TEST(Highlightable, SetHighlightWithTheCurrentStateDoesNotApply)
-{
-    RecordingHighlightable light;
-    light.SetHighlight(0);
-    light.SetHighlight(1);
-    light.SetHighlight(1);
-    EXPECT_EQ(light.applied, (std::vector<int32_t>{1}));
 }
 
 } // namespace

@@ -1,28 +1,15 @@
-// Drawing and control surfaces: row layout, the lazily applied clip, fills,
-// origins, presentation and the text alignment arithmetic.
+// Drawing surfaces: row layout, the lazily applied clip, fills, origins and
+// palettes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
-#include "foundation/uu/UUOwned.h"
-#include "mmfw/surface/MMControlSurface.h"
+#include "SurfaceTestSupport.h"
 #include "mmfw/surface/MMDrawingSurface.h"
-#include "platform/OSDisplay.h"
 #include "platform/OSDrawingSurface.h"
-#include "support/mmfw/FakeFont.h"
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(MMSurface* s) const { UUOwned<MMSurface>::DestroyObject(s); }
-};
-using DrawingPtr = std::unique_ptr<MMDrawingSurface, SurfaceDeleter>;
-
-DrawingPtr Make(int32_t bits, const UUBoxBase& box, const uint32_t* palette = nullptr)
-{
-    return DrawingPtr(MMDrawingSurface::Create(bits, box, palette));
-}
 
 uint32_t Pixel32(MMDrawingSurface& s, int32_t deviceX, int32_t deviceY)
 {
@@ -151,170 +138,4 @@ TEST(DrawingSurface, PaletteColoursAndNearestIndexes)
     EXPECT_EQ(*indexed->GetPixels()->PixelAt(0, 0), 7);
     EXPECT_EQ(*indexed->GetPixels()->PixelAt(1, 0), 9);
     EXPECT_EQ(indexed->GetPixels()->GetColour(1, 0), 0x00FF0000u);
-}
-
-TEST(ControlSurface, PresentsOneBoxConvertingToTheFrameBuffer)
-{
-    std::vector<uint32_t> palette(256, 0);
-    palette[3] = 0x00010203;
-    for (int32_t bits : {8, 24, 32}) {
-        DrawingPtr s = Make(bits, UUBoxBase(0, 0, 16, 12), palette.data());
-        s->FillBox(UUBoxBase(0, 0, 16, 12), MMColor::FromIndex(3));
-        OSSurfaceMemoryTarget frame(16, 12);
-        frame.Fill(0xDEADBEEF);
-        MMControlSurface control(&frame, UUBoxBase(0, 0, 16, 12));
-        EXPECT_EQ(control.GetPixelFormat(), kMMSurfaceScreen);
-        EXPECT_FALSE(control.IsDitheringOpen());
-        control.CopyFromDrawingSurface(*s, UUBoxBase(5, 5, 6, 6));
-        EXPECT_EQ(frame.GetUpdateCount(), 1);
-        EXPECT_EQ(frame.GetLastUpdate(), (OSSurfaceBox{5, 5, 6, 6}));
-        EXPECT_EQ(frame.GetPixel(5, 5) & 0x00FFFFFFu, 0x00010203u) << bits;
-        EXPECT_EQ(frame.GetPixel(4, 5), 0xDEADBEEFu);
-        EXPECT_EQ(frame.GetPixel(6, 5), 0xDEADBEEFu);
-        control.Detach();
-    }
-}
-
-TEST(ControlSurface, BelowSixteenBitsTheBoxIsRoundedOutToFourPixels)
-{
-    DrawingPtr s = Make(32, UUBoxBase(0, 0, 16, 12));
-    OSSurfaceMemoryTarget frame(16, 12, 8);
-    MMControlSurface control(&frame, UUBoxBase(0, 0, 16, 12));
-    EXPECT_TRUE(control.IsDitheringOpen());
-    EXPECT_EQ(control.GetPixelFormat(), kMMSurface8Bit);
-    control.CopyFromDrawingSurface(*s, UUBoxBase(5, 5, 6, 6));
-    EXPECT_EQ(frame.GetLastUpdate(), (OSSurfaceBox{4, 4, 8, 8}));
-    // An 8-bit drawing surface is copied as it is.
-    DrawingPtr indexed = Make(8, UUBoxBase(0, 0, 16, 12));
-    control.CopyFromDrawingSurface(*indexed, UUBoxBase(5, 5, 6, 6));
-    EXPECT_EQ(frame.GetLastUpdate(), (OSSurfaceBox{5, 5, 6, 6}));
-    control.Detach();
-    EXPECT_FALSE(control.IsDitheringOpen());
-}
-
-TEST(ControlSurface, ItsClipLimitsWhatIsPresented)
-{
-    DrawingPtr s = Make(32, UUBoxBase(0, 0, 16, 12));
-    OSSurfaceMemoryTarget frame(16, 12);
-    MMControlSurface control(&frame, UUBoxBase(0, 0, 16, 12));
-    control.SetClip(UUBoxBase(0, 0, 8, 12));
-    control.CopyFromDrawingSurface(*s, UUBoxBase(4, 0, 12, 2));
-    EXPECT_EQ(frame.GetLastUpdate(), (OSSurfaceBox{4, 0, 8, 2}));
-    control.CopyFromDrawingSurface(*s, UUBoxBase(10, 0, 12, 2));
-    EXPECT_EQ(frame.GetUpdateCount(), 1);
-}
-
-namespace {
-
-struct AlignCase {
-    int32_t horizontal;
-    int32_t vertical;
-    int32_t x;
-    int32_t y;
-};
-
-class TextAlignment : public ::testing::TestWithParam<AlignCase> {};
-
-} // namespace
-
-TEST_P(TextAlignment, ShiftsByHalvesOfWidthAndAscentTruncatedTowardZero)
-{
-    const AlignCase c = GetParam();
-    DrawingPtr s = Make(32, UUBoxBase(0, 0, 100, 50));
-    FakeFont font;
-    MMTextStyle style;
-    style.font = &font;
-    style.color = MMColor::FromRGB(9, 8, 7);
-    style.horizontalAlignment = c.horizontal;
-    style.verticalAlignment = c.vertical;
-    s->SetClip(UUBoxBase(1, 2, 30, 40));
-    s->DrawText("abc", 50, 20, style);
-    ASSERT_EQ(font.drawn.size(), 1u);
-    EXPECT_EQ(font.drawn[0].text, "abc");
-    EXPECT_EQ(font.drawn[0].x, c.x);
-    EXPECT_EQ(font.drawn[0].y, c.y);
-    EXPECT_EQ(font.drawn[0].color, style.color);
-    // The clip is in force while the font draws.
-    EXPECT_TRUE(font.drawn[0].clipped);
-    EXPECT_EQ(font.drawn[0].clip, (OSSurfaceBox{1, 2, 30, 40}));
-    EXPECT_FALSE(font.IsDrawing());
-}
-
-// "abc" is 31 wide with ascent 10.
-INSTANTIATE_TEST_SUITE_P(Table, TextAlignment,
-                         ::testing::Values(AlignCase{0, 0, 50, 20}, AlignCase{1, 0, 35, 20}, AlignCase{2, 0, 19, 20},
-                                           AlignCase{0, 1, 50, 25}, AlignCase{0, 2, 50, 30},
-                                           AlignCase{1, 2, 35, 30}));
-
-TEST(SurfaceText, MeasureAndAlignmentConversions)
-{
-    DrawingPtr s = Make(32, UUBoxBase(0, 0, 100, 50));
-    FakeFont font;
-    MMTextStyle style;
-    style.font = &font;
-    EXPECT_EQ(s->MeasureText("", 4, 5, style), UUBoxBase(4, 5, 4, 5));
-    EXPECT_EQ(s->MeasureText("jof", 10, 20, style), UUBoxBase(8, 8, 42, 23));
-    style.horizontalAlignment = 1;
-    EXPECT_EQ(s->MeasureText("abc", 10, 20, style), UUBoxBase(-5, 8, 26, 23));
-    EXPECT_FALSE(font.IsDrawing());
-    MMTextStyle none;
-    EXPECT_EQ(s->MeasureText("abc", 3, 4, none), UUBoxBase(3, 4, 3, 4));
-    s->DrawText("abc", 0, 0, none);
-
-    s->BeginText(&font);
-    EXPECT_TRUE(font.IsDrawing());
-    EXPECT_EQ(s->AlignX(50, 0, 1, "abc"), 65);
-    EXPECT_EQ(s->AlignX(50, 1, 0, "abc"), 35);
-    EXPECT_EQ(s->AlignX(50, 2, 0, "abc"), 19);
-    EXPECT_EQ(s->AlignY(20, 0, 2), 10);
-    EXPECT_EQ(s->AlignY(20, 2, 0), 30);
-    EXPECT_EQ(s->AlignY(20, 1, 1), 20);
-    s->EndText();
-    EXPECT_FALSE(font.IsDrawing());
-}
-
-TEST(ControlSurface, PresentsIntoTheBackendFrameBuffer)
-{
-    DrawingPtr s = Make(32, UUBoxBase(0, 0, 64, 48));
-    s->FillBox(UUBoxBase(0, 0, 64, 48), MMColor::FromRGB(0x12, 0x34, 0x56));
-    // The control at (100, 200) of the picture.
-    OSSurfaceFrameBufferTarget frame(100, 200, 64, 48);
-    MMControlSurface control(&frame, UUBoxBase(0, 0, 64, 48));
-    std::vector<uint32_t> before(OS_PICTURE_WIDTH * OS_PICTURE_HEIGHT);
-    OSReadFrameBuffer(before.data());
-    control.CopyFromDrawingSurface(*s, UUBoxBase(2, 3, 4, 5));
-    std::vector<uint32_t> after(OS_PICTURE_WIDTH * OS_PICTURE_HEIGHT);
-    OSReadFrameBuffer(after.data());
-    for (int32_t y = 0; y < OS_PICTURE_HEIGHT; ++y) {
-        for (int32_t x = 0; x < OS_PICTURE_WIDTH; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * OS_PICTURE_WIDTH + static_cast<std::size_t>(x);
-            const bool inside = x >= 102 && x < 104 && y >= 203 && y < 205;
-            if (inside)
-                EXPECT_EQ(after[i] & 0x00FFFFFFu, 0x00123456u);
-            else
-                EXPECT_EQ(after[i], before[i]) << x << "," << y;
-        }
-    }
-    // A part that would not fit in the picture writes nothing.
-    OSSurfaceFrameBufferTarget outside(600, 0, 64, 48);
-    MMControlSurface clipped(&outside, UUBoxBase(0, 0, 64, 48));
-    clipped.CopyFromDrawingSurface(*s, UUBoxBase(0, 0, 64, 48));
-    std::vector<uint32_t> last(OS_PICTURE_WIDTH * OS_PICTURE_HEIGHT);
-    OSReadFrameBuffer(last.data());
-    EXPECT_EQ(last, after);
-}
-
-TEST(ControlSurface, FillsGoStraightToTheFrameBufferInsideTheClip)
-{
-    OSSurfaceMemoryTarget frame(16, 12);
-    MMControlSurface control(&frame, UUBoxBase(0, 0, 16, 12));
-    control.SetClip(UUBoxBase(2, 2, 6, 6));
-    control.FillBox(UUBoxBase(0, 0, 4, 4), MMColor::FromRGB(0x40, 0x50, 0x60));
-    EXPECT_EQ(frame.GetLastUpdate(), (OSSurfaceBox{2, 2, 4, 4}));
-    EXPECT_EQ(frame.GetPixel(3, 3), 0x00405060u);
-    EXPECT_EQ(frame.GetPixel(1, 1), 0u);
-    EXPECT_EQ(frame.GetPixel(4, 3), 0u);
-    UUBitmap bitmap;
-    EXPECT_FALSE(control.GetBitmap(bitmap));
-    EXPECT_FALSE(control.GetClippedBitmap(bitmap));
 }

@@ -432,31 +432,4 @@ TEST_F(TextEditTest, DestroyingAFocusedFieldLeavesNothingBehind)
     EXPECT_FALSE(act.HandleKey(Char('x')));
 }
 
-// Alignment of text in a style: a centred text of width 31 moves left by 15
-// (the half is cut toward zero), a right-aligned one by all 31.
-TEST(TextAlignment, CentredAndRightShiftsWithTheTestFont)
-{
-    std::unique_ptr<MMDrawingSurface> surface(MMDrawingSurface::Create(32, UUBoxBase(0, 0, 200, 100), nullptr));
-    ASSERT_NE(surface, nullptr);
-    TestFont font;
-    font.SetCharWidth('y', 13);
-    const char* text = "abcy"; // 6 + 6 + 6 + 13 = 31
-    ASSERT_EQ(font.GetTextWidth(text, 0), 31);
-    MMTextStyle style;
-    style.font = &font;
-    for (int32_t h : {0, 1, 2}) {
-        style.horizontalAlignment = h;
-        font.ClearDrawCalls();
-        surface->DrawText(text, 100, 50, style);
-        ASSERT_EQ(font.GetDrawCalls().size(), 1u);
-        EXPECT_EQ(font.GetDrawCalls()[0].x, 100 - (h == 0 ? 0 : h == 1 ? 15 : 31)) << h;
-        EXPECT_EQ(font.GetDrawCalls()[0].y, 50);
-    }
-    style.horizontalAlignment = 0;
-    style.verticalAlignment = 1; // middle: the baseline 8 / 2 below
-    font.ClearDrawCalls();
-    surface->DrawText(text, 100, 50, style);
-    EXPECT_EQ(font.GetDrawCalls()[0].y, 54);
-}
-
 } // namespace

@@ -1,6 +1,5 @@
-// 2-D visuals: invalidation on every change of look, drawing inside dirty
-// rectangles only, picture hit tests by threshold and mirroring, buttons and
-// texts.
+// Picture visuals: hit tests by threshold and mirroring, drawing, pictures
+// set and changed, and picture buttons.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,39 +7,12 @@
 #include "ViewTestSupport.h"
 #include "mmfw/input/MMMouseContext.h"
 #include "mmfw/view/MM2DPictureVisual.h"
-#include "mmfw/view/MM2DTextVisual.h"
 #include "mmfw/view/MM2DVisual.h"
-#include "support/mmfw/FakeFont.h"
 #include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
 
 namespace {
-
-// A view at the stage origin, so invalidated boxes read in enclosure
-// coordinates.
-class VisualTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        surface = MMDrawingSurface::Create(32, UUBoxBase(0, 0, 64, 48), nullptr);
-        stage.surface = surface;
-    }
-    void TearDown() override { UUOwned<MMDrawingSurface>::DestroyObject(surface); }
-
-    uint32_t At(int32_t x, int32_t y)
-    {
-        uint32_t v;
-        std::memcpy(&v, surface->GetPixels()->PixelAt(x, y), 4);
-        return v;
-    }
-
-    RecordingViewServices services;
-    SurfaceStage stage;
-    MMDrawingSurface* surface = nullptr;
-    MM2DPlanarEnclosure enclosure{&stage};
-    MMView view{&services, &enclosure, UUBoxBase(0, 0, 64, 48), 0};
-};
 
 // A 4 x 2 32-bit picture whose pixel (i, 0) has transparency 126 + i and
 // whose second row is opaque but for its last pixel (transparency 1).
@@ -123,63 +95,6 @@ TEST_F(VisualTest, HitTestGivesTheInterpreterOrAnOpaqueHit)
     EXPECT_FALSE(translucent.IsOpaque());
 }
 
-TEST_F(VisualTest, MovingInvalidatesOldAndNewBoundsOnlyWhileVisible)
-{
-    MM2DSolidBoxVisual box(MMColor::FromRGB(1, 2, 3), UUBoxBase(5, 5, 10, 8), 0);
-    enclosure.AddVisual(&box);
-    services.invalid.clear();
-    box.SetPosition({20, 30});
-    ASSERT_EQ(services.invalid.size(), 2u);
-    EXPECT_EQ(services.invalid[0], UUBoxBase(5, 5, 10, 8));
-    EXPECT_EQ(services.invalid[1], UUBoxBase(20, 30, 25, 33));
-    box.SetPosition({20, 30});
-    EXPECT_EQ(services.invalid.size(), 2u);
-    box.SetVisible(kMMHidden);
-    EXPECT_EQ(services.invalid.size(), 3u);
-    services.invalid.clear();
-    box.SetPosition({0, 0});
-    box.SetBox(UUBoxBase(1, 1, 2, 2));
-    box.SetColor(MMColor::FromRGB(9, 9, 9));
-    EXPECT_TRUE(services.invalid.empty());
-    box.SetVisible(kMMVisible);
-    EXPECT_EQ(services.invalid.size(), 1u);
-    // A layer change re-sorts the enclosure and invalidates.
-    box.SetLayer(5);
-    EXPECT_FALSE(enclosure.IsSorted() && enclosure.GetVisuals().GetCount() > 1);
-    EXPECT_EQ(services.invalid.size(), 2u);
-    enclosure.RemoveVisual(&box);
-    EXPECT_EQ(services.invalid.size(), 3u);
-}
-
-TEST_F(VisualTest, DrawsOnlyInsideTheDirtyRectanglesAndRestoresTheClip)
-{
-    MM2DSolidBoxVisual box(MMColor::FromRGB(0x10, 0x20, 0x30), UUBoxBase(0, 0, 20, 20), 0);
-    enclosure.AddVisual(&box);
-    MMRectangleList dirty;
-    dirty.Add(UUBoxBase(2, 2, 4, 4));
-    dirty.Add(UUBoxBase(15, 0, 40, 1));
-    surface->SetClip(UUBoxBase(0, 0, 18, 48));
-    enclosure.Draw(dirty);
-    EXPECT_EQ(surface->GetClip(), UUBoxBase(0, 0, 18, 48));
-    int32_t filled = 0;
-    for (int32_t y = 0; y < 48; ++y)
-        for (int32_t x = 0; x < 64; ++x)
-            filled += At(x, y) != 0;
-    EXPECT_EQ(filled, 4 + 3);
-    EXPECT_EQ(At(3, 3), 0x00102030u);
-    EXPECT_EQ(At(17, 0), 0x00102030u);
-    EXPECT_EQ(At(18, 0), 0u);
-    // An invisible box area draws nothing but is hit.
-    MM2DBoxVisual area(UUBoxBase(30, 30, 40, 40), 1);
-    enclosure.AddVisual(&area);
-    enclosure.Draw(MMRectangleList(UUBoxBase(0, 0, 64, 48)));
-    EXPECT_EQ(At(35, 35), 0u);
-    EXPECT_TRUE(area.ContainsPoint(30, 30));
-    EXPECT_FALSE(area.ContainsPoint(40, 39));
-    enclosure.RemoveVisual(&area);
-    enclosure.RemoveVisual(&box);
-}
-
 TEST_F(VisualTest, PictureVisualDrawsItsPictureMirrored)
 {
     PictureFileWriter writer(false, 2);
@@ -243,40 +158,3 @@ TEST_F(VisualTest, PictureButtonShowsTheHighlightedPictureForState1)
     EXPECT_EQ(button.GetPicture().GetIndex(), 0);
 }
 
-TEST_F(VisualTest, TextVisualMeasuresOnTheStageSurfaceOnlyInsideAnEnclosure)
-{
-    FakeFont font;
-    MMTextStyle style;
-    style.font = &font;
-    MM2DPointTextVisual text({10, 20}, "abc", 0);
-    text.SetTextStyle(style);
-    // Outside any enclosure: empty bounds, nothing cached, nothing drawn.
-    EXPECT_TRUE(text.GetBounds().IsEmpty());
-    EXPECT_FALSE(text.HasCachedBounds());
-    MMDrawRequest request;
-    request.surface = surface;
-    request.region = MMRectangleList(UUBoxBase(0, 0, 64, 48));
-    text.Draw(request);
-    EXPECT_TRUE(font.drawn.empty());
-
-    enclosure.AddVisual(&text);
-    EXPECT_EQ(text.GetBounds(), UUBoxBase(10, 8, 41, 23));
-    EXPECT_TRUE(text.HasCachedBounds());
-    EXPECT_FALSE(text.ContainsPoint(12, 18));
-    enclosure.Draw(MMRectangleList(UUBoxBase(0, 0, 64, 48)));
-    ASSERT_EQ(font.drawn.size(), 1u);
-    EXPECT_EQ(font.drawn[0].x, 10);
-    EXPECT_EQ(font.drawn[0].y, 20);
-    services.invalid.clear();
-    text.SetText("ab");
-    ASSERT_EQ(services.invalid.size(), 2u);
-    EXPECT_EQ(services.invalid[1], UUBoxBase(10, 8, 31, 23));
-    // Leaving the enclosure forgets the measured bounds.
-    enclosure.RemoveVisual(&text);
-    EXPECT_FALSE(text.HasCachedBounds());
-    // Without a font nothing is measured.
-    MM2DPointTextVisual plain({0, 0}, "abc", 0);
-    enclosure.AddVisual(&plain);
-    EXPECT_TRUE(plain.GetBounds().IsEmpty());
-    enclosure.RemoveVisual(&plain);
-}

@@ -269,40 +269,4 @@ TEST_F(EnclosureTest, InvalidateReachesEveryViewInOrder)
     EXPECT_EQ(log, "second ");
 }
 
-TEST(MMMouseContext, KindsAndViewPath)
-{
-    MMMouseContext context;
-    EXPECT_EQ(context.GetHitKind(), kMMHitNothing);
-    EXPECT_EQ(context.GetInterpreter(), nullptr);
-    EXPECT_EQ(context.GetViewCount(), 0);
-
-    std::string log;
-    FakeView views[5] = {{"0", &log}, {"1", &log}, {"2", &log}, {"3", &log}, {"4", &log}};
-    for (int32_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(context.AddView(&views[i]));
-    EXPECT_FALSE(context.AddView(&views[4]));
-    EXPECT_EQ(context.GetViewCount(), 4);
-    EXPECT_TRUE(context.ContainsView(&views[3]));
-    EXPECT_FALSE(context.ContainsView(&views[4]));
-    EXPECT_EQ(context.GetView(0), &views[0]);
-    EXPECT_EQ(context.GetView(4), nullptr);
-
-    const MMMouseContext copy = context;
-    EXPECT_EQ(copy.GetViewCount(), 4);
-    EXPECT_EQ(copy.GetView(2), &views[2]);
-
-    auto* interpreter = reinterpret_cast<MMMouseInterpreter*>(&log);
-    context.SetInterpreter(interpreter);
-    EXPECT_EQ(context.GetHitKind(), kMMHitInterpreter);
-    EXPECT_EQ(context.GetInterpreter(), interpreter);
-    EXPECT_EQ(context.GetViewCount(), 0);
-    context.AddView(&views[1]);
-    context.SetOpaque();
-    EXPECT_EQ(context.GetHitKind(), kMMHitOpaque);
-    EXPECT_EQ(context.GetInterpreter(), nullptr);
-    EXPECT_EQ(context.GetViewCount(), 0);
-    context.SetTransparent();
-    EXPECT_EQ(context.GetHitKind(), kMMHitNothing);
-}
-
 } // namespace
