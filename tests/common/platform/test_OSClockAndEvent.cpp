@@ -4,6 +4,7 @@
 
 #include "platform/OSClock.h"
 #include "platform/OSEvent.h"
+#include "support/platform/ManualClock.h"
 #include "support/platform/ThreadHelpers.h"
 
 namespace {

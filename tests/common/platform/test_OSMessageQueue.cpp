@@ -5,6 +5,7 @@
 
 #include "platform/OSEvent.h"
 #include "platform/OSMessageQueue.h"
+#include "support/platform/ManualClock.h"
 #include "support/platform/ThreadHelpers.h"
 
 namespace {

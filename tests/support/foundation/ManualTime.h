@@ -1,25 +1,32 @@
 #pragma once
-// A fixture that puts ALGetTime on a manual clock reading 1000.
+// A fixture that puts ALGetTime on a manual clock reading 1000; the clock's
+// base is taken again on both ends, so the tests after it read the real
+// clock from 1000 as before.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "foundation/al/ALTime.h"
-#include "platform/OSClock.h"
+#include "support/platform/ManualClock.h"
 
 class ManualTimeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OSSetClockSource(&clock_);
+        manual_.emplace(0x12345678u);
         ALResetClockBase();
     }
     void TearDown() override
     {
-        OSSetClockSource(nullptr);
+        manual_.reset();
         ALResetClockBase();
     }
     // Moves the clock so that ALGetTime reads t.
-    void SetTime(int32_t t) { clock_.Set(ALGetClockBase() + static_cast<uint32_t>(t) - 1000u); }
-    void Advance(uint32_t ms) { clock_.Advance(ms); }
+    void SetTime(int32_t t) { Clock().Set(ALGetClockBase() + static_cast<uint32_t>(t) - 1000u); }
+    void Advance(uint32_t ms) { Clock().Advance(ms); }
+    OSManualClock& Clock() { return manual_->clock; }
 
-    OSManualClock clock_{0x12345678u};
+private:
+    std::optional<ManualClockScope> manual_;
 };

@@ -11,22 +11,7 @@
 #include "foundation/al/ALAllocator.h"
 #include "mmfw/text/MMFont.h"
 #include "platform/OSCodePage.h"
-
-// Makes one byte a lead byte of double-byte characters while it lives.
-class TestLeadByteScope {
-public:
-    explicit TestLeadByteScope(uint8_t lead)
-    {
-        table_[lead] = 1;
-        OSSetLeadByteTable(table_);
-    }
-    ~TestLeadByteScope() { OSSetLeadByteTable(nullptr); }
-    TestLeadByteScope(const TestLeadByteScope&) = delete;
-    TestLeadByteScope& operator=(const TestLeadByteScope&) = delete;
-
-private:
-    uint8_t table_[256] = {};
-};
+#include "support/platform/TestLeadByteScope.h"
 
 class TestFont : public ALObject, public MMFont {
 public:

@@ -27,12 +27,3 @@ private:
     OSThread thread_;
     bool created_ = false;
 };
-
-// Installs a manual clock for the life of a scope.
-#include "platform/OSClock.h"
-class ManualClockScope {
-public:
-    explicit ManualClockScope(uint32_t start = 5000) : clock(start) { OSSetClockSource(&clock); }
-    ~ManualClockScope() { OSSetClockSource(nullptr); }
-    OSManualClock clock;
-};

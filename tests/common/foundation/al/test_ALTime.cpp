@@ -23,7 +23,7 @@ TEST_F(ALTimeTest, ReadsThousandAtStartAndRunsWithTheClock)
 // The platform clock wraps at 2^32 under the base; ALGetTime goes on counting.
 TEST_F(ALTimeTest, PlatformClockWrapDoesNotShowInALGetTime)
 {
-    clock_.Set(0xFFFFFF00u);
+    Clock().Set(0xFFFFFF00u);
     ALResetClockBase();
     EXPECT_EQ(ALGetTime(), 1000);
     Advance(0x200);

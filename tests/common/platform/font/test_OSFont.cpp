@@ -8,7 +8,7 @@
 #include "platform/OSDrawingSurface.h"
 #include "platform/OSFont.h"
 #include "platform/OSSurface.h"
-#include "support/mmfw/TestFont.h"
+#include "support/platform/TestLeadByteScope.h"
 
 namespace {
 
