@@ -1,9 +1,10 @@
 # Helpers that turn a folder of sources into a target, so that adding a file
 # needs no edit here.
 
-# adv_library(name dir [EXCLUDE part...]): every .cpp and .c under dir, less
-# the sub-folders or files named (relative to dir) after EXCLUDE.
-function(adv_library name dir)
+# adv_glob_sources(out dir [EXCLUDE part...]): every .cpp and .c under dir
+# (relative to the source tree), less the sub-folders or files named
+# (relative to dir) after EXCLUDE.
+function(adv_glob_sources out dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
@@ -21,6 +22,13 @@ function(adv_library name dir)
       list(APPEND srcs ${src})
     endif()
   endforeach()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# adv_library(name dir [EXCLUDE part...]): a library of the sources that
+# adv_glob_sources finds.
+function(adv_library name dir)
+  adv_glob_sources(srcs ${dir} ${ARGN})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${ADV_INCLUDE_DIRS})
