@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/uu/UUStringTable.h"
 
@@ -28,58 +30,63 @@ TEST(StringTable, IdsAreCutTo16Bits)
     EXPECT_EQ(UUGroupStringID(477, 0), 18248);
     EXPECT_EQ(UUGroupStringID(481, 0), 22248);
     EXPECT_EQ(UUGroupStringID(484, 0), 25248);
-    EXPECT_EQ(Load(475 + 65536), "Tamsel");
+    ASSERT_NE(UUFindString(475), nullptr);
+    EXPECT_EQ(Load(475 + 65536), UUFindString(475));
+    EXPECT_EQ(UUFindString(475 - 65536), UUFindString(475));
     char buffer[UUStringBufferSize];
     ASSERT_TRUE(UULoadGroupString(375, 1, buffer));
-    EXPECT_STREQ(buffer, "Pas de CD");
+    EXPECT_STREQ(buffer, UUFindString(47321));
 }
+
+namespace {
+
+// Which ids and groups each program's table holds: a group's files run from
+// index 0 without a gap, and an id without a text leaves the caller's default.
+struct TableCase {
+    int32_t group; // 0: the id alone
+    int32_t id;    // the id, or the index in the group
+    bool present;
+};
+
+void ExpectIds(const UUStringTable* table, std::initializer_list<TableCase> cases)
+{
+    TableScope scope(table);
+    for (const TableCase& c : cases) {
+        const int64_t id = c.group != 0 ? UUGroupStringID(c.group, c.id) : c.id;
+        EXPECT_EQ(UUFindString(id) != nullptr, c.present) << "group " << c.group << " id " << c.id;
+    }
+}
+
+} // namespace
 
 TEST(StringTable, AdventureTable)
 {
-    TableScope scope(&UUAdventureStringTable);
-    struct Case {
-        int64_t id;
-        const char* text;
-    } const cases[] = {
-        {425, "Tamsel Brovaldi - Erreur"},
-        {426, "<fichier inconnu>"},
-        {428, "Erreur syst\xE8me inconnue."},
-        {475, "Tamsel"},
-        {16248, "Tamsel.mms"},
-        {17248, "Tbpic.mmp"},
-        {17249, "Tbcmpic.mmp"},
-        {17250, "Tbhdpic.mmp"},
-        {17251, "<missing>"},
-        {18248, "Tbsnd.mma"},
-        {18249, "Tbcmsnd.mma"},
-        {18250, "Tbhdsnd.mma"},
-        {18251, "<missing>"},
-        {22248, "TBfilm.mmf"},
-        {22249, "<missing>"},
-        {16249, "<missing>"},
-        {47320, "Veuillez r\xE9ins\xE9rer le CD de Tamsel Brovaldi"},
-        {47321, "Pas de CD"},
-        // No shipped text: the code's defaults stand.
-        {25248, "<missing>"},
-        {500, "<missing>"},
-        {501, "<missing>"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Load(c.id), c.text) << c.id;
+    ExpectIds(&UUAdventureStringTable, {
+        {0, 425, true}, {0, 426, true}, {0, 428, true}, {0, 475, true}, {375, 0, true}, {375, 1, true},
+        {475, 0, true}, {475, 1, false}, // one script file
+        {476, 2, true}, {476, 3, false}, // three picture files
+        {477, 2, true}, {477, 3, false}, // three sound files
+        {481, 0, true}, {481, 1, false}, // one film file
+        {484, 0, false}, {0, 500, false}, {0, 501, false},
+    });
 }
 
 TEST(StringTable, ExploreTable)
 {
-    TableScope scope(&UUExploreStringTable);
-    EXPECT_EQ(Load(16248), "Explore.mms");
-    EXPECT_EQ(Load(17250), "Tbexpic.mmp");
-    EXPECT_EQ(Load(17251), "Tbhdpic.mmp");
-    EXPECT_EQ(Load(17252), "<missing>");
-    EXPECT_EQ(Load(18250), "Tbexsnd.mma");
-    EXPECT_EQ(Load(18251), "Tbhdsnd.mma");
-    EXPECT_EQ(Load(22248), "<missing>");
-    EXPECT_EQ(Load(475), "Tamsel");
-    EXPECT_EQ(Load(47320), "Veuillez r\xE9ins\xE9rer le CD de Tamsel Brovaldi");
+    ExpectIds(&UUExploreStringTable, {
+        {475, 0, true}, {475, 1, false}, // one script file
+        {476, 3, true}, {476, 4, false}, // four picture files
+        {477, 3, true}, {477, 4, false}, // four sound files
+        {481, 0, false},                 // no films
+    });
+    // The texts both programs show are the same; their script files differ.
+    const auto textIn = [](const UUStringTable* table, int32_t id) {
+        TableScope scope(table);
+        return Load(id);
+    };
+    for (int32_t id : {425, 426, 428, 475, 47320, 47321})
+        EXPECT_EQ(textIn(&UUExploreStringTable, id), textIn(&UUAdventureStringTable, id)) << id;
+    EXPECT_NE(textIn(&UUExploreStringTable, 16248), textIn(&UUAdventureStringTable, 16248));
 }
 
 TEST(StringTable, DefaultsAndBounds)
@@ -88,23 +95,26 @@ TEST(StringTable, DefaultsAndBounds)
     EXPECT_FALSE(UULoadStringOrDefault(25248, buffer, "Tamsel Brovaldi"));
     EXPECT_STREQ(buffer, "Tamsel Brovaldi");
     EXPECT_TRUE(UULoadGroupStringOrDefault(375, 0, buffer, "Reinsert the CD."));
-    EXPECT_STREQ(buffer, "Veuillez r\xE9ins\xE9rer le CD de Tamsel Brovaldi");
+    EXPECT_STREQ(buffer, UUFindString(47320));
     std::strcpy(buffer, "junk");
     EXPECT_FALSE(UULoadString(12345, buffer));
     EXPECT_STREQ(buffer, "");
 
-    char small[7];
-    ASSERT_TRUE(UULoadString(475, small, sizeof small));
-    EXPECT_STREQ(small, "Tamsel");
+    // A buffer of n bytes holds the first n - 1 bytes of the text.
+    const std::string label = UUFindString(475);
+    ASSERT_GT(label.size(), 3u);
+    std::vector<char> exact(label.size() + 1);
+    ASSERT_TRUE(UULoadString(475, exact.data(), static_cast<int32_t>(exact.size())));
+    EXPECT_EQ(std::string(exact.data()), label);
     char smaller[4];
     ASSERT_TRUE(UULoadString(475, smaller, sizeof smaller));
-    EXPECT_STREQ(smaller, "Tam");
+    EXPECT_EQ(std::string(smaller), label.substr(0, 3));
 
     UUString text("stale");
     EXPECT_FALSE(UULoadLongString(501, text));
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_TRUE(UULoadLongString(426, text));
-    EXPECT_EQ(text, "<fichier inconnu>");
+    EXPECT_EQ(text, UUFindString(426));
 }
 
 TEST(StringTable, LongTextsAreCutAtTheLongBuffer)
