@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "foundation/af/AFError.h"
 #include "foundation/uu/UUStringTable.h"
 #include "platform/OSError.h"
+#include "support/foundation/TempFolder.h"
 
 namespace {
 
@@ -128,22 +128,17 @@ TEST_F(ErrorRecord, AdventureTableRunsToWrongLanguage)
 // Folder present, missing or empty against a file name set or empty.
 class ErrorMessageFormatting : public ErrorRecord {
 protected:
+    // A folder of its own for each test, so that tests running at the same
+    // time never remove each other's folder.
     void SetUp() override
     {
         ErrorRecord::SetUp();
-        root = std::filesystem::temp_directory_path() / ("af_error_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(root);
-        present.Set(root.string().c_str());
-        missing.Set((root / "missing").string().c_str());
+        present.Set(temp.Path().string().c_str());
+        missing.Set(temp.Path("missing").string().c_str());
         ASSERT_TRUE(present.IsValid());
         ASSERT_TRUE(missing.IsValid());
     }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(root);
-        ErrorRecord::TearDown();
-    }
-    std::filesystem::path root;
+    TempFolder temp;
     UUDirectory present;
     UUDirectory missing;
 };
