@@ -78,18 +78,18 @@ int32_t MMPictureCollection::GetPixelAlpha(int32_t index, UUPointBase point)
     const UUDeltaBase size = GetSize(index);
     if (point.x < 0 || point.y < 0 || point.x >= size.dx || point.y >= size.dy)
         return 255;
-    const int32_t mode = GetTransparencyMode(index);
-    if (mode == 0)
+    const MMTransparencyMode mode = GetTransparencyMode(index);
+    if (mode == MMTransparencyMode::kOpaque)
         return 0;
     const uint32_t* palette = nullptr;
-    const uint32_t** wanted = mode == 2 ? &palette : nullptr;
+    const uint32_t** wanted = mode == MMTransparencyMode::kBlend ? &palette : nullptr;
     const bool indexed = GetBitsPerPixel(index) == 8;
-    // The transparency of an 8-bit index: mode 1 makes only index 0 clear,
-    // mode 2 reads the palette entry's fourth byte.
+    // The transparency of an 8-bit index: skipping makes only index 0 clear,
+    // blending reads the palette entry's fourth byte.
     const auto indexAlpha = [&](uint8_t value, bool zeroIsClear) -> int32_t {
         if (zeroIsClear && value == 0)
             return 255;
-        if (mode == 1)
+        if (mode == MMTransparencyMode::kSkipClear)
             return 0;
         return palette != nullptr ? static_cast<int32_t>(palette[value] >> 24) : 0;
     };
@@ -106,7 +106,7 @@ int32_t MMPictureCollection::GetPixelAlpha(int32_t index, UUPointBase point)
             return 255;
         const uint8_t* pixel = nullptr;
         if (image.GetPixel(point.x, point.y, &pixel))
-            alpha = indexed ? indexAlpha(pixel[0], mode == 1) : pixel[3];
+            alpha = indexed ? indexAlpha(pixel[0], mode == MMTransparencyMode::kSkipClear) : pixel[3];
     }
     Unlock(index);
     return alpha;
@@ -176,9 +176,9 @@ UUDeltaBase MMPictureLoader::GetSize(int32_t index)
     return file_->GetSize(index);
 }
 
-int32_t MMPictureLoader::GetTransparencyMode(int32_t index)
+MMTransparencyMode MMPictureLoader::GetTransparencyMode(int32_t index)
 {
-    return index >= 0 && index < count_ ? file_->GetTransparencyBits(index) : 0;
+    return index >= 0 && index < count_ ? file_->GetTransparencyMode(index) : MMTransparencyMode::kOpaque;
 }
 
 int32_t MMPictureLoader::GetBitsPerPixel(int32_t index)
@@ -208,8 +208,8 @@ bool MMPictureLoader::CheckTables(int32_t index) const
     const int32_t kind = file_->GetPaletteKind(index);
     if (kind == kMMPictureSharedPalette && file_->GetSharedPaletteOf(index) == nullptr)
         return false;
-    // Mode 2 of 8-bit pixels reads its transparency from a palette.
-    if (indexed && kind == kMMPictureNoPalette && file_->GetTransparencyBits(index) == 2)
+    // Blended 8-bit pixels read their transparency from a palette.
+    if (indexed && kind == kMMPictureNoPalette && file_->GetTransparencyMode(index) == MMTransparencyMode::kBlend)
         return false;
     const int64_t block = GetBlockSize(index);
     if (block <= 0 || block > INT32_MAX)
@@ -295,9 +295,8 @@ bool MMPictureLoader::FinishData(int32_t index, uint8_t* block, uint32_t size)
     const int32_t height = dimensions.dy;
     if (big)
         UUSwapShorts(data, 2 * height + 1);
-    const MMEncodedImage image(UUBoxBase(0, 0, dimensions.dx, height),
-                               indexed ? UUImageFormat8Bit : UUImageFormat32Bit, file_->GetTransparencyBits(index),
-                               data, dataSize);
+    const MMEncodedImage image(UUBoxBase(0, 0, dimensions.dx, height), indexed ? UUImageFormat8Bit : UUImageFormat32Bit,
+                               MMImageSubFormat(file_->GetTransparencyMode(index)), data, dataSize);
     if (!image.IsValid())
         return false;
     if (big && !indexed) {
@@ -335,7 +334,7 @@ bool MMPictureLoader::FillDescription(int32_t index, UUImageDescription& descrip
     description.format = indexed ? UUImageFormat8Bit : UUImageFormat32Bit;
     description.bitsPerPixel = indexed ? 8 : 32;
     description.bytesPerPixel = indexed ? 1 : 4;
-    description.subFormat = file_->GetTransparencyBits(index);
+    description.subFormat = MMImageSubFormat(file_->GetTransparencyMode(index));
     description.box = UUBoxBase(0, 0, size.dx, size.dy);
     const int32_t kind = file_->GetPaletteKind(index);
     pixels = block + (kind == kMMPictureOwnPalette ? kMMPaletteBytes : 0);
@@ -442,10 +441,10 @@ UUDeltaBase MMGetPictureSize(const MMResourceReference& reference)
     return collection != nullptr ? collection->GetSize(reference.GetIndex()) : UUDeltaBase();
 }
 
-int32_t MMGetPictureTransparencyMode(const MMResourceReference& reference)
+MMTransparencyMode MMGetPictureTransparencyMode(const MMResourceReference& reference)
 {
     MMPictureCollection* collection = MMGetPictureCollection(reference);
-    return collection != nullptr ? collection->GetTransparencyMode(reference.GetIndex()) : 0;
+    return collection != nullptr ? collection->GetTransparencyMode(reference.GetIndex()) : MMTransparencyMode::kOpaque;
 }
 
 bool MMLockPictureBitmap(const MMResourceReference& reference, UUBitmap& bitmap, const uint32_t** palette)
@@ -488,7 +487,7 @@ UUDeltaBase MMResourceReference::GetSize() const
     return MMGetPictureSize(*this);
 }
 
-int32_t MMResourceReference::GetTransparencyMode() const
+MMTransparencyMode MMResourceReference::GetTransparencyMode() const
 {
     return MMGetPictureTransparencyMode(*this);
 }

@@ -25,7 +25,7 @@ public:
 
     // (width, height); (0, 0) for an index the file does not have.
     virtual UUDeltaBase GetSize(int32_t index) = 0;
-    virtual int32_t GetTransparencyMode(int32_t index) = 0;
+    virtual MMTransparencyMode GetTransparencyMode(int32_t index) = 0;
     // 8 or 32.
     virtual int32_t GetBitsPerPixel(int32_t index) = 0;
     // Stored as plain rows (not encoded).
@@ -60,7 +60,7 @@ public:
     void FreeUnreferenced() override { helper_.FreeUnreferenced(); }
 
     UUDeltaBase GetSize(int32_t index) override;
-    int32_t GetTransparencyMode(int32_t index) override;
+    MMTransparencyMode GetTransparencyMode(int32_t index) override;
     int32_t GetBitsPerPixel(int32_t index) override;
     bool IsPlainBitmap(int32_t index) override;
     bool LockBitmap(int32_t index, UUBitmap& bitmap, const uint32_t** palette) override;
@@ -124,7 +124,7 @@ void MMDeleteAllPictureCollections();
 // lock and reads as clear.
 MMPictureCollection* MMGetPictureCollection(const MMResourceReference& reference);
 UUDeltaBase MMGetPictureSize(const MMResourceReference& reference);
-int32_t MMGetPictureTransparencyMode(const MMResourceReference& reference);
+MMTransparencyMode MMGetPictureTransparencyMode(const MMResourceReference& reference);
 bool MMLockPictureBitmap(const MMResourceReference& reference, UUBitmap& bitmap, const uint32_t** palette);
 bool MMLockPictureEncodedImage(const MMResourceReference& reference, MMEncodedImage& image,
                                const uint32_t** palette);

@@ -19,10 +19,10 @@ uint8_t MMPictureResourceInfo::GetToolByte(int32_t index) const
     return index >= 0 && index < toolBytes_.GetCount() ? toolBytes_[index] : 0;
 }
 
-int32_t MMPictureResourceInfo::GetTransparencyBits(int32_t index) const
+MMTransparencyMode MMPictureResourceInfo::GetTransparencyMode(int32_t index) const
 {
     const int32_t mode = (GetFlags(index) & kMMPictureTransparencyMask) >> kMMPictureTransparencyShift;
-    return mode == 3 ? 2 : mode;
+    return mode == 3 ? MMTransparencyMode::kBlend : static_cast<MMTransparencyMode>(mode);
 }
 
 int32_t MMPictureResourceInfo::GetPaletteKind(int32_t index) const

@@ -16,6 +16,7 @@
 
 #include "foundation/uu/UUGeometry.h"
 #include "foundation/uu/UUVector.h"
+#include "mmfw/picture/MMTransparencyMode.h"
 #include "mmfw/resource/MMResourceFile.h"
 
 inline constexpr uint16_t kMMPictureFileVersion = 12;
@@ -44,8 +45,8 @@ public:
     // An index outside the tables reads as 0 (no picture).
     bool IsIndexed(int32_t index) const { return (GetFlags(index) & kMMPictureIndexed) != 0; }
     bool IsEncoded(int32_t index) const { return (GetFlags(index) & kMMPictureEncoded) != 0; }
-    // 0 none, 1 and 2 transparent pixels (the stored 3 reads as 2).
-    int32_t GetTransparencyBits(int32_t index) const;
+    // The stored 3 reads as blending.
+    MMTransparencyMode GetTransparencyMode(int32_t index) const;
     int32_t GetPaletteKind(int32_t index) const;
     // k - 2 for a shared palette, else -1.
     int32_t GetSharedPaletteIndex(int32_t index) const;

@@ -7,6 +7,7 @@
 
 #include "foundation/al/ALAllocator.h"
 #include "foundation/uu/UUGeometry.h"
+#include "mmfw/picture/MMTransparencyMode.h"
 #include "mmfw/resource/MMResourceID.h"
 
 class MMEncodedImage;
@@ -87,7 +88,7 @@ public:
     // Picture operations of a picture reference, forwarded to its collection
     // with the index (nothing, or zero, for an empty or other reference).
     UUDeltaBase GetSize() const;
-    int32_t GetTransparencyMode() const;
+    MMTransparencyMode GetTransparencyMode() const;
     bool LockBitmap(UUBitmap& bitmap, const uint32_t** palette) const;
     bool LockEncodedImage(MMEncodedImage& image, const uint32_t** palette) const;
     void UnlockPicture() const;

@@ -10,9 +10,13 @@ namespace {
 // Shifts between alignments, in halves of the text's width or ascent.
 constexpr int32_t kAlignShift[3][3] = {{0, 1, 2}, {-1, 0, 1}, {-2, -1, 0}};
 
-bool IsAlignment(int32_t a)
+// The row or column of an alignment in kAlignShift; -1 for a value that
+// names none, which shifts nothing.
+template <typename Alignment>
+int32_t AlignmentIndex(Alignment a)
 {
-    return a >= 0 && a <= 2;
+    const int32_t index = static_cast<int32_t>(a);
+    return index <= 2 ? index : -1;
 }
 
 // The start of the last character (a double-byte pair counts as one).
@@ -29,8 +33,10 @@ const char* LastCharacter(const char* text)
 // The point text is drawn from once the style's alignment is applied.
 UUPointBase AlignedOrigin(MMFont& font, const char* text, int32_t x, int32_t y, const MMTextStyle& style)
 {
-    const int32_t h = IsAlignment(style.horizontalAlignment) ? -style.horizontalAlignment : 0;
-    const int32_t v = IsAlignment(style.verticalAlignment) ? -style.verticalAlignment : 0;
+    const int32_t horizontal = AlignmentIndex(style.horizontalAlignment);
+    const int32_t vertical = AlignmentIndex(style.verticalAlignment);
+    const int32_t h = horizontal >= 0 ? -horizontal : 0;
+    const int32_t v = vertical >= 0 ? -vertical : 0;
     x += font.GetTextWidth(text, 0) * h / 2;
     y += font.GetAscent() * v / -2;
     return {x, y};
@@ -126,18 +132,22 @@ UUBoxBase MMSurface::MeasureText(const char* text, int32_t x, int32_t y, const M
     return box;
 }
 
-int32_t MMSurface::AlignY(int32_t y, int32_t from, int32_t to)
+int32_t MMSurface::AlignY(int32_t y, MMVerticalAlignment from, MMVerticalAlignment to)
 {
-    if (font_ == nullptr || !IsAlignment(from) || !IsAlignment(to))
+    const int32_t f = AlignmentIndex(from);
+    const int32_t t = AlignmentIndex(to);
+    if (font_ == nullptr || f < 0 || t < 0)
         return y;
-    return y - font_->GetAscent() * kAlignShift[from][to] / 2;
+    return y - font_->GetAscent() * kAlignShift[f][t] / 2;
 }
 
-int32_t MMSurface::AlignX(int32_t x, int32_t from, int32_t to, const char* text)
+int32_t MMSurface::AlignX(int32_t x, MMHorizontalAlignment from, MMHorizontalAlignment to, const char* text)
 {
-    if (font_ == nullptr || text == nullptr || !IsAlignment(from) || !IsAlignment(to))
+    const int32_t f = AlignmentIndex(from);
+    const int32_t t = AlignmentIndex(to);
+    if (font_ == nullptr || text == nullptr || f < 0 || t < 0)
         return x;
-    return x + font_->GetTextWidth(text, 0) * kAlignShift[from][to] / 2;
+    return x + font_->GetTextWidth(text, 0) * kAlignShift[f][t] / 2;
 }
 
 OSSurfaceColour MMToSurfaceColour(const MMColor& color)

@@ -59,8 +59,8 @@ public:
     void DrawText(const char* text, int32_t x, int32_t y, const MMTextStyle& style);
     UUBoxBase MeasureText(const char* text, int32_t x, int32_t y, const MMTextStyle& style);
     // Alignment conversions with the font begun by BeginText.
-    int32_t AlignY(int32_t y, int32_t from, int32_t to);
-    int32_t AlignX(int32_t x, int32_t from, int32_t to, const char* text);
+    int32_t AlignY(int32_t y, MMVerticalAlignment from, MMVerticalAlignment to);
+    int32_t AlignX(int32_t x, MMHorizontalAlignment from, MMHorizontalAlignment to, const char* text);
     void BeginText(MMFont* font);
     void EndText();
     MMFont* GetTextFont() const { return font_; }

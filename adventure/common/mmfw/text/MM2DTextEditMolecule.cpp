@@ -15,8 +15,8 @@
 #include "mmfw/view/MMEnclosure.h"
 
 MM2DTextEditMolecule::MM2DTextEditMolecule(MMScene* scene, int32_t maxLength, UUPointBase origin, int32_t fieldWidth,
-                                           int32_t verticalAlignment, const MMColor& textColor, MMFont* font,
-                                           const MMColor& caretColor, int32_t layer)
+                                           MMVerticalAlignment verticalAlignment, const MMColor& textColor,
+                                           MMFont* font, const MMColor& caretColor, int32_t layer)
     : MMMolecule(scene), maxLength_(maxLength > 0 ? maxLength : 0)
 {
     textVisual_ =

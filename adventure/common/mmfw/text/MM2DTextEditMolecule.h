@@ -28,11 +28,11 @@ class MM2DTextEditMolecule : public MMMolecule {
 public:
     // maxLength: bytes the buffer holds besides its terminating zero (a
     // negative value holds none). The text is drawn at origin with the
-    // vertical alignment (0 baseline, 1 middle, 2 top) in a field
-    // fieldWidth pixels wide; the caret is one layer above the text.
+    // vertical alignment in a field fieldWidth pixels wide; the caret is one
+    // layer above the text.
     MM2DTextEditMolecule(MMScene* scene, int32_t maxLength, UUPointBase origin, int32_t fieldWidth,
-                         int32_t verticalAlignment, const MMColor& textColor, MMFont* font, const MMColor& caretColor,
-                         int32_t layer);
+                         MMVerticalAlignment verticalAlignment, const MMColor& textColor, MMFont* font,
+                         const MMColor& caretColor, int32_t layer);
     ~MM2DTextEditMolecule() override;
 
     void GainKeyFocus() override;

@@ -7,7 +7,7 @@
 
 MM2DStandardTEditTextVisual::MM2DStandardTEditTextVisual(MM2DTextEditMolecule* molecule, UUPointBase origin,
                                                          int32_t layer, MMFont* font, const MMColor& color,
-                                                         int32_t verticalAlignment, int32_t fieldWidth)
+                                                         MMVerticalAlignment verticalAlignment, int32_t fieldWidth)
     : MM2DTEditTextVisual(origin, layer), molecule_(molecule), verticalAlignment_(verticalAlignment), color_(color),
       font_(font), fieldWidth_(fieldWidth > 0 ? fieldWidth : 0)
 {
@@ -19,7 +19,7 @@ bool MM2DStandardTEditTextVisual::GetBaseline(int32_t* y)
     if (surface == nullptr || font_ == nullptr)
         return false;
     surface->BeginText(font_);
-    *y = surface->AlignY(position_.y, verticalAlignment_, 0);
+    *y = surface->AlignY(position_.y, verticalAlignment_, MMVerticalAlignment::kBaseline);
     surface->EndText();
     return true;
 }
@@ -53,7 +53,7 @@ void MM2DStandardTEditTextVisual::DrawInto(MMSurface& surface)
     MMTextStyle style;
     style.font = font_;
     style.color = color_;
-    style.horizontalAlignment = 0;
+    style.horizontalAlignment = MMHorizontalAlignment::kLeft;
     style.verticalAlignment = verticalAlignment_;
     surface.DrawText(molecule_->GetText(), position_.x, position_.y, style);
 }

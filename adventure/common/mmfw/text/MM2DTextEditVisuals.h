@@ -28,9 +28,8 @@ public:
 
 class MM2DStandardTEditTextVisual : public MM2DTEditTextVisual {
 public:
-    // verticalAlignment: 0 baseline, 1 middle, 2 top, as in text styles.
     MM2DStandardTEditTextVisual(MM2DTextEditMolecule* molecule, UUPointBase origin, int32_t layer, MMFont* font,
-                                const MMColor& color, int32_t verticalAlignment, int32_t fieldWidth);
+                                const MMColor& color, MMVerticalAlignment verticalAlignment, int32_t fieldWidth);
 
     // The field's width across, and the font's cell from the baseline: cell
     // ascent above, descent below. Kept until the position changes; empty
@@ -49,7 +48,7 @@ public:
 
 private:
     MM2DTextEditMolecule* molecule_;
-    int32_t verticalAlignment_;
+    MMVerticalAlignment verticalAlignment_;
     MMColor color_;
     MMFont* font_;
     int32_t fieldWidth_;

@@ -22,13 +22,28 @@ struct MMColor {
     bool operator==(const MMColor&) const = default;
 };
 
+// Where text stands against its x: starting there, centred on it or ending
+// there.
+enum class MMHorizontalAlignment : uint8_t {
+    kLeft = 0,
+    kCentre = 1,
+    kRight = 2,
+};
+
+// Where text stands against its y: on its baseline, its middle or its top.
+enum class MMVerticalAlignment : uint8_t {
+    kBaseline = 0,
+    kMiddle = 1,
+    kTop = 2,
+};
+
 class MMFont;
 
 struct MMTextStyle {
     MMFont* font = nullptr; // not owned
     MMColor color;
-    int32_t horizontalAlignment = 0; // 0 left, 1 centre, 2 right
-    int32_t verticalAlignment = 0;   // 0 baseline, 1 middle, 2 top
+    MMHorizontalAlignment horizontalAlignment = MMHorizontalAlignment::kLeft;
+    MMVerticalAlignment verticalAlignment = MMVerticalAlignment::kBaseline;
 };
 
 class MMFont {

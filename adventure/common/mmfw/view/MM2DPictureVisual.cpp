@@ -29,7 +29,7 @@ int32_t MM2DPictureBasedVisual::GetDefaultHitThreshold()
 
 bool MM2DPictureBasedVisual::IsOpaque()
 {
-    return !picture_.IsEmpty() && MMGetPictureTransparencyMode(picture_) == 0;
+    return !picture_.IsEmpty() && MMGetPictureTransparencyMode(picture_) == MMTransparencyMode::kOpaque;
 }
 
 void MM2DPictureBasedVisual::ApplyPicture(const MMResourceReference& picture)

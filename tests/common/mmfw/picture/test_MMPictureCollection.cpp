@@ -97,7 +97,7 @@ TEST(PictureReference, OperationsReachThePictureOfTheReference)
     SinglePicture single(MakePicture(5, 4, false, 1));
     const MMResourceReference& r = single.reference;
     EXPECT_EQ(r.GetSize(), UUDeltaBase(5, 4));
-    EXPECT_EQ(r.GetTransparencyMode(), 1);
+    EXPECT_EQ(r.GetTransparencyMode(), MMTransparencyMode::kSkipClear);
     // Pixel (1, 0) is the second pixel: transparency 0x40.
     EXPECT_EQ(r.GetPixelAlpha({1, 0}), 0x40);
     EXPECT_EQ(r.GetPixelAlpha({-1, 0}), 255);

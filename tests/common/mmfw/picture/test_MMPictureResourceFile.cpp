@@ -90,7 +90,7 @@ TEST_P(PictureRoundTrip, TablesPalettesAndPixelsSurvive)
     EXPECT_EQ(loader->GetFileNumber(), 3);
     EXPECT_EQ(loader->GetPictureCount(), 1);
     EXPECT_EQ(loader->GetSize(0), UUDeltaBase(7, 5));
-    EXPECT_EQ(loader->GetTransparencyMode(0), c.mode == 3 ? 2 : c.mode);
+    EXPECT_EQ(loader->GetTransparencyMode(0), static_cast<MMTransparencyMode>(c.mode == 3 ? 2 : c.mode));
     EXPECT_EQ(loader->GetBitsPerPixel(0), c.indexed ? 8 : 32);
     EXPECT_EQ(loader->IsPlainBitmap(0), !c.encoded);
     EXPECT_EQ(loader->GetFile().GetPaletteKind(0), c.paletteKind >= 2 ? 2 : c.paletteKind);

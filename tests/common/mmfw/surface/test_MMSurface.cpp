@@ -13,9 +13,12 @@
 
 namespace {
 
+using H = MMHorizontalAlignment;
+using V = MMVerticalAlignment;
+
 struct AlignCase {
-    int32_t horizontal;
-    int32_t vertical;
+    H horizontal;
+    V vertical;
     int32_t x;
     int32_t y;
 };
@@ -48,10 +51,11 @@ TEST_P(TextAlignment, ShiftsByHalvesOfWidthAndAscentTruncatedTowardZero)
 }
 
 // "abc" is 31 wide with ascent 10.
-INSTANTIATE_TEST_SUITE_P(Table, TextAlignment,
-                         ::testing::Values(AlignCase{0, 0, 50, 20}, AlignCase{1, 0, 35, 20}, AlignCase{2, 0, 19, 20},
-                                           AlignCase{0, 1, 50, 25}, AlignCase{0, 2, 50, 30},
-                                           AlignCase{1, 2, 35, 30}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextAlignment,
+    ::testing::Values(AlignCase{H::kLeft, V::kBaseline, 50, 20}, AlignCase{H::kCentre, V::kBaseline, 35, 20},
+                      AlignCase{H::kRight, V::kBaseline, 19, 20}, AlignCase{H::kLeft, V::kMiddle, 50, 25},
+                      AlignCase{H::kLeft, V::kTop, 50, 30}, AlignCase{H::kCentre, V::kTop, 35, 30}));
 
 TEST(SurfaceText, MeasureAndAlignmentConversions)
 {
@@ -61,7 +65,7 @@ TEST(SurfaceText, MeasureAndAlignmentConversions)
     style.font = &font;
     EXPECT_EQ(s->MeasureText("", 4, 5, style), UUBoxBase(4, 5, 4, 5));
     EXPECT_EQ(s->MeasureText("jof", 10, 20, style), UUBoxBase(8, 8, 42, 23));
-    style.horizontalAlignment = 1;
+    style.horizontalAlignment = H::kCentre;
     EXPECT_EQ(s->MeasureText("abc", 10, 20, style), UUBoxBase(-5, 8, 26, 23));
     EXPECT_FALSE(font.IsDrawing());
     MMTextStyle none;
@@ -70,12 +74,12 @@ TEST(SurfaceText, MeasureAndAlignmentConversions)
 
     s->BeginText(&font);
     EXPECT_TRUE(font.IsDrawing());
-    EXPECT_EQ(s->AlignX(50, 0, 1, "abc"), 65);
-    EXPECT_EQ(s->AlignX(50, 1, 0, "abc"), 35);
-    EXPECT_EQ(s->AlignX(50, 2, 0, "abc"), 19);
-    EXPECT_EQ(s->AlignY(20, 0, 2), 10);
-    EXPECT_EQ(s->AlignY(20, 2, 0), 30);
-    EXPECT_EQ(s->AlignY(20, 1, 1), 20);
+    EXPECT_EQ(s->AlignX(50, H::kLeft, H::kCentre, "abc"), 65);
+    EXPECT_EQ(s->AlignX(50, H::kCentre, H::kLeft, "abc"), 35);
+    EXPECT_EQ(s->AlignX(50, H::kRight, H::kLeft, "abc"), 19);
+    EXPECT_EQ(s->AlignY(20, V::kBaseline, V::kTop), 10);
+    EXPECT_EQ(s->AlignY(20, V::kTop, V::kBaseline), 30);
+    EXPECT_EQ(s->AlignY(20, V::kMiddle, V::kMiddle), 20);
     s->EndText();
     EXPECT_FALSE(font.IsDrawing());
 }
@@ -84,7 +88,7 @@ TEST(SurfaceText, MeasureAndAlignmentConversions)
 // (the half is cut toward zero), a right-aligned one by all 31.
 TEST(TextAlignment, CentredAndRightShiftsWithTheTestFont)
 {
-    std::unique_ptr<MMDrawingSurface> surface(MMDrawingSurface::Create(32, UUBoxBase(0, 0, 200, 100), nullptr));
+    DrawingPtr surface = Make(32, UUBoxBase(0, 0, 200, 100));
     ASSERT_NE(surface, nullptr);
     TestFont font;
     font.SetCharWidth('y', 13);
@@ -92,16 +96,20 @@ TEST(TextAlignment, CentredAndRightShiftsWithTheTestFont)
     ASSERT_EQ(font.GetTextWidth(text, 0), 31);
     MMTextStyle style;
     style.font = &font;
-    for (int32_t h : {0, 1, 2}) {
-        style.horizontalAlignment = h;
+    const struct {
+        H alignment;
+        int32_t shift;
+    } cases[] = {{H::kLeft, 0}, {H::kCentre, 15}, {H::kRight, 31}};
+    for (const auto& c : cases) {
+        style.horizontalAlignment = c.alignment;
         font.ClearDrawCalls();
         surface->DrawText(text, 100, 50, style);
         ASSERT_EQ(font.GetDrawCalls().size(), 1u);
-        EXPECT_EQ(font.GetDrawCalls()[0].x, 100 - (h == 0 ? 0 : h == 1 ? 15 : 31)) << h;
+        EXPECT_EQ(font.GetDrawCalls()[0].x, 100 - c.shift) << c.shift;
         EXPECT_EQ(font.GetDrawCalls()[0].y, 50);
     }
-    style.horizontalAlignment = 0;
-    style.verticalAlignment = 1; // middle: the baseline 8 / 2 below
+    style.horizontalAlignment = H::kLeft;
+    style.verticalAlignment = V::kMiddle; // the baseline 8 / 2 below
     font.ClearDrawCalls();
     surface->DrawText(text, 100, 50, style);
     EXPECT_EQ(font.GetDrawCalls()[0].y, 54);

@@ -58,7 +58,8 @@ protected:
         UUDestroy(scene);
     }
 
-    MM2DTextEditMolecule* MakeField(int32_t maxLength, int32_t alignment = 0, MMFont* withFont = nullptr)
+    MM2DTextEditMolecule* MakeField(int32_t maxLength, MMVerticalAlignment alignment = MMVerticalAlignment::kBaseline,
+                                    MMFont* withFont = nullptr)
     {
         return ALMake<MM2DTextEditMolecule>(scene, maxLength, kOrigin, kFieldWidth, alignment, kTextColor,
                                             withFont != nullptr ? withFont : &font, kCaretColor, 10);
@@ -342,14 +343,16 @@ TEST_F(TextEditTest, TextWiderThanTheFieldKeepsTheCaretAtTheRightEdge)
 TEST_F(TextEditTest, VerticalAlignmentMovesBaselineBoxAndCaret)
 {
     // Ascent 8: middle puts the baseline 4 below the origin, top 8 below.
-    for (int32_t alignment : {0, 1, 2}) {
+    for (MMVerticalAlignment alignment :
+         {MMVerticalAlignment::kBaseline, MMVerticalAlignment::kMiddle, MMVerticalAlignment::kTop}) {
         MM2DTextEditMolecule* f = MakeField(8, alignment);
-        const int32_t baseline = kOrigin.y + TestFont::kAscent * alignment / 2;
+        const int32_t halves = static_cast<int32_t>(alignment); // of the ascent, below the origin
+        const int32_t baseline = kOrigin.y + TestFont::kAscent * halves / 2;
         EXPECT_EQ(f->GetTextVisual()->GetBounds(),
                   UUBoxBase(kOrigin.x, baseline - TestFont::kCellAscent, kOrigin.x + kFieldWidth,
                             baseline + TestFont::kDescent))
-            << alignment;
-        EXPECT_EQ(f->GetCaretVisual()->GetPosition(), UUPointBase(kOrigin.x, baseline)) << alignment;
+            << halves;
+        EXPECT_EQ(f->GetCaretVisual()->GetPosition(), UUPointBase(kOrigin.x, baseline)) << halves;
         EXPECT_EQ(f->GetCaretVisual()->GetBounds(),
                   UUBoxBase(kOrigin.x, baseline - TestFont::kCellAscent, kOrigin.x + 2, baseline + TestFont::kDescent));
         UUDestroy(f);
@@ -392,7 +395,8 @@ TEST_F(TextEditTest, MovingTheTextVisualMovesItsBox)
 TEST_F(TextEditTest, FieldOutsideAnEnclosureHasNoBoxYet)
 {
     MMScene loose(&act.GetSceneServices(), nullptr);
-    auto* f = ALMake<MM2DTextEditMolecule>(&loose, 8, kOrigin, kFieldWidth, 0, kTextColor, &font, kCaretColor, 1);
+    auto* f = ALMake<MM2DTextEditMolecule>(&loose, 8, kOrigin, kFieldWidth, MMVerticalAlignment::kBaseline, kTextColor,
+                                           &font, kCaretColor, 1);
     EXPECT_TRUE(f->GetTextVisual()->GetBounds().IsEmpty());
     EXPECT_TRUE(f->HandleKey(Char('q')));
     EXPECT_STREQ(f->GetText(), "q");
@@ -407,7 +411,7 @@ TEST_F(TextEditTest, HitBoxIsRightForASystemFontBeforeItFirstDraws)
 {
     MMSystemFont arial("Arial", 16);
     ASSERT_TRUE(arial.IsOpen());
-    MM2DTextEditMolecule* f = MakeField(8, 2, &arial); // top alignment: baseline = y + ascent
+    MM2DTextEditMolecule* f = MakeField(8, MMVerticalAlignment::kTop, &arial); // baseline = y + ascent
     const int32_t baseline = kOrigin.y + arial.GetAscent();
     const int32_t top = baseline - arial.GetCellAscent();
     EXPECT_GT(arial.GetCellAscent(), 0);
