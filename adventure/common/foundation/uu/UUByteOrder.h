@@ -1,5 +1,7 @@
 #pragma once
-// Raw byte copies and byte swaps.
+// Byte order: the machine's, swaps of single values and of buffers, and
+// words read and written in a given order whatever the machine's. The raw
+// copies and swaps of units these build on are in foundation/al/ALByteOrder.h.
 #include <bit>
 #include <cstdint>
 
@@ -25,12 +27,23 @@ void UUSwapPalette(uint32_t* palette);
 // Copies the 1024 bytes of a palette unless both are the same buffer.
 void UUCopyPalette(uint32_t* destination, const uint32_t* source);
 
-// Copies n bytes (n <= 0 copies nothing); the areas must not overlap.
-void ALCopyBytes(void* destination, const void* source, int32_t n);
-// Copy n bytes while swapping the bytes of each 16-bit (n even) or 32-bit (n
-// a multiple of 4) unit; a trailing partial unit is not copied.
-void ALSwapShortsCopy(void* destination, const void* source, int32_t n);
-void ALSwapLongsCopy(void* destination, const void* source, int32_t n);
-// Swap count 16-bit or 32-bit units in place.
-void ALSwapShorts(void* values, int32_t count);
-void ALSwapLongs(void* values, int32_t count);
+// Little-endian and big-endian words at bytes, whatever the machine's order.
+constexpr uint16_t UULoadLittle16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+constexpr uint32_t UULoadLittle32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+constexpr uint32_t UULoadBig32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[3]);
+}
+constexpr void UUStoreLittle16(uint8_t* bytes, uint16_t value)
+{
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/al/ALByteOrder.h"
 #include "foundation/uu/UUByteOrder.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/uu/UUByteOrder.h"
+
 MMScriptTableData::MMScriptTableData(uint32_t size) : size_(size)
 {
     // The size comes from a file, so the block need not be had.
@@ -71,17 +73,13 @@ int16_t MMScript::GetShort(int32_t row, uint16_t offset) const
 {
     // Rows hold little-endian words once loaded.
     const uint8_t* p = Field(row, offset, 2);
-    return p != nullptr ? static_cast<int16_t>(p[0] | (p[1] << 8)) : 0;
+    return p != nullptr ? static_cast<int16_t>(UULoadLittle16(p)) : 0;
 }
 
 int32_t MMScript::GetLong(int32_t row, uint16_t offset) const
 {
     const uint8_t* p = Field(row, offset, 4);
-    if (p == nullptr)
-        return 0;
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(v);
+    return p != nullptr ? static_cast<int32_t>(UULoadLittle32(p)) : 0;
 }
 
 const char* MMScript::GetString(int32_t row, uint16_t offset) const

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/uu/UUByteOrder.h"
+#include "foundation/al/ALByteOrder.h"
 #include "foundation/uu/UUOwned.h"
 #include "platform/OSCodePage.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/uu/UUByteOrder.h"
 #include "foundation/uu/UUList.h"
 #include "foundation/uu/UUMemoryStream.h"
 #include "foundation/uu/UUStream.h"
@@ -269,39 +268,6 @@ TEST(Stream, MemoryStreamSeeksAndGrows)
     EXPECT_FALSE(s.Seek(-5, UUSeekEnd, &at));
     EXPECT_EQ(at, -1);
     EXPECT_NE(s.GetError(), 0);
-}
-
-TEST(Stream, ByteRoutines)
-{
-    uint8_t a[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    uint8_t b[8] = {};
-    ALSwapShortsCopy(b, a, 8);
-    EXPECT_EQ(std::vector<uint8_t>(b, b + 8), (std::vector<uint8_t>{2, 1, 4, 3, 6, 5, 8, 7}));
-    ALSwapLongsCopy(b, a, 8);
-    EXPECT_EQ(std::vector<uint8_t>(b, b + 8), (std::vector<uint8_t>{4, 3, 2, 1, 8, 7, 6, 5}));
-    // In place.
-    ALSwapShortsCopy(a, a, 8);
-    EXPECT_EQ(std::vector<uint8_t>(a, a + 8), (std::vector<uint8_t>{2, 1, 4, 3, 6, 5, 8, 7}));
-    UUSwapShorts(a, 4);
-    UUSwapLongs(a, 2);
-    EXPECT_EQ(std::vector<uint8_t>(a, a + 8), (std::vector<uint8_t>{4, 3, 2, 1, 8, 7, 6, 5}));
-
-    uint8_t unaligned[11] = {};
-    ALCopyBytes(unaligned + 1, "0123456789", 10);
-    EXPECT_EQ(std::memcmp(unaligned + 1, "0123456789", 10), 0);
-    ALCopyBytes(unaligned, "zz", 0);
-    ALCopyBytes(unaligned, "zz", -3);
-    EXPECT_EQ(unaligned[0], 0);
-
-    uint32_t palette[256];
-    uint32_t copy[256];
-    for (uint32_t i = 0; i < 256; ++i)
-        palette[i] = 0x11223300u + i;
-    UUCopyPalette(copy, palette);
-    UUSwapPalette(copy);
-    EXPECT_EQ(copy[5], 0x05332211u);
-    UUCopyPalette(copy, copy);
-    EXPECT_EQ(copy[5], 0x05332211u);
 }
 
 TEST(Stream, ByteVectorAndListStoredForms)

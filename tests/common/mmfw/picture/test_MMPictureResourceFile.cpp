@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/uu/UUByteOrder.h"
 #include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
@@ -421,13 +422,12 @@ std::vector<uint8_t> Encoded()
 
 void PutU16(std::vector<uint8_t>& bytes, std::size_t at, uint16_t v)
 {
-    bytes[at] = static_cast<uint8_t>(v);
-    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+    UUStoreLittle16(&bytes[at], v);
 }
 
 uint16_t GetU16(const std::vector<uint8_t>& bytes, std::size_t at)
 {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    return UULoadLittle16(&bytes[at]);
 }
 
 } // namespace
