@@ -40,18 +40,18 @@ int32_t ShowMessageBox(const char* text, const char* caption, uint32_t flags)
 
 } // namespace
 
-AFApplication::AFApplication(ALAllocator* applicationAllocator) : allocator(applicationAllocator)
+AFApplication::AFApplication(ALAllocator* applicationAllocator) : allocator_(applicationAllocator)
 {
     // The blitter's choice of row routines needs the processor's features.
     UUDetectCPUFeatures();
     AFTheApplication.store(this, std::memory_order_release);
     ALApplicationAllocator.store(applicationAllocator);
-    activeWindow = nullptr;
-    pulseTaskManager = new (applicationAllocator, true) AFPulseTaskManager;
+    activeWindow_ = nullptr;
+    pulseTaskManager_ = new (applicationAllocator, true) AFPulseTaskManager;
     // The system's critical-error boxes do not exist here: a missing disc
     // makes file calls fail by themselves.
-    ownerThreadId = OSGetCurrentThreadId();
-    gWindowThread.store(ownerThreadId, std::memory_order_release);
+    ownerThreadId_ = OSGetCurrentThreadId();
+    gWindowThread.store(ownerThreadId_, std::memory_order_release);
     AFErrorRecordedHook.store(&WakeWindowThread);
     UUMessageBoxHook.store(&ShowMessageBox);
 }
@@ -60,8 +60,8 @@ AFApplication::~AFApplication()
 {
     gWindowThread.store(0, std::memory_order_release);
     AFErrorRecordedHook.store(nullptr);
-    delete pulseTaskManager;
-    pulseTaskManager = nullptr;
+    delete pulseTaskManager_;
+    pulseTaskManager_ = nullptr;
     ALApplicationAllocator.store(nullptr);
     AFTheApplication.store(nullptr, std::memory_order_release);
 }
@@ -69,7 +69,7 @@ AFApplication::~AFApplication()
 bool AFApplication::Run()
 {
     for (;;) {
-        pulseTaskManager->Start();
+        pulseTaskManager_->Start();
         bool ok = Initialize();
         if (ok) {
             if (!OpenCommandLine())
@@ -79,7 +79,7 @@ bool AFApplication::Run()
         }
         DestroyAllWindows();
         Terminate();
-        pulseTaskManager->Stop();
+        pulseTaskManager_->Stop();
         if (AFGetErrorCode() == AFE_NO_ERROR || !ReportError())
             break;
     }
@@ -95,12 +95,12 @@ bool AFApplication::ReportError()
     return false;
 }
 
-void AFApplication::Quit() { OSPostThreadMessage(ownerThreadId, OSMessageQuit, 0); }
+void AFApplication::Quit() { OSPostThreadMessage(ownerThreadId_, OSMessageQuit, 0); }
 
 AFWindow* AFApplication::FindAnyWindow()
 {
     OSWindowHandle windows[64];
-    int32_t count = OSGetThreadWindows(ownerThreadId, windows, 64);
+    int32_t count = OSGetThreadWindows(ownerThreadId_, windows, 64);
     if (count > 64)
         count = 64;
     for (int32_t i = 0; i < count; ++i) {
@@ -114,7 +114,7 @@ AFWindow* AFApplication::FindAnyWindow()
 void AFApplication::DestroyAllWindows()
 {
     OSWindowHandle windows[64];
-    int32_t count = OSGetThreadWindows(ownerThreadId, windows, 64);
+    int32_t count = OSGetThreadWindows(ownerThreadId_, windows, 64);
     if (count > 64)
         count = 64;
     for (int32_t i = 0; i < count; ++i) {

@@ -36,17 +36,17 @@ public:
     // that has one, or null.
     AFWindow* FindAnyWindow();
 
-    AFWindow* GetActiveWindow() const { return activeWindow; }
-    void SetActiveWindow(AFWindow* window) { activeWindow = window; }
-    AFPulseTaskManager* GetPulseTaskManager() const { return pulseTaskManager; }
-    ALAllocator* GetAllocator() const { return allocator; }
-    uint32_t GetOwnerThreadId() const { return ownerThreadId; }
+    AFWindow* GetActiveWindow() const { return activeWindow_; }
+    void SetActiveWindow(AFWindow* window) { activeWindow_ = window; }
+    AFPulseTaskManager* GetPulseTaskManager() const { return pulseTaskManager_; }
+    ALAllocator* GetAllocator() const { return allocator_; }
+    uint32_t GetOwnerThreadId() const { return ownerThreadId_; }
 
 protected:
-    AFWindow* activeWindow = nullptr;
-    AFPulseTaskManager* pulseTaskManager = nullptr;
-    ALAllocator* allocator = nullptr;
-    uint32_t ownerThreadId = 0;
+    AFWindow* activeWindow_ = nullptr;
+    AFPulseTaskManager* pulseTaskManager_ = nullptr;
+    ALAllocator* allocator_ = nullptr;
+    uint32_t ownerThreadId_ = 0;
 };
 
 // The one application object, or null.

@@ -57,7 +57,6 @@ const char* const kMessages[AFE_CODE_COUNT_WITH_FILMS] = {
     "Incorrect language in script file '%s'.",
 };
 
-constexpr int32_t kFilmFirst = MME_FILM_RESOURCE_FILE_NOT_FOUND;
 constexpr int32_t kFilmBlockSize = MME_SCRIPT_FILE_NOT_FOUND - MME_FILM_RESOURCE_FILE_NOT_FOUND;
 static_assert(AFE_CODE_COUNT_WITH_FILMS - kFilmBlockSize == AFE_CODE_COUNT_WITHOUT_FILMS);
 
@@ -74,9 +73,9 @@ AFErrorCodeTable AFGetErrorCodeTable() { return static_cast<AFErrorCodeTable>(gT
 int32_t AFProgramErrorCode(AFErrorCode name)
 {
     const int32_t code = static_cast<int32_t>(name);
-    if (HasFilms() || code < kFilmFirst)
+    if (HasFilms() || code < MME_FILM_RESOURCE_FILE_NOT_FOUND)
         return code;
-    if (code < kFilmFirst + kFilmBlockSize)
+    if (code < MME_FILM_RESOURCE_FILE_NOT_FOUND + kFilmBlockSize)
         return AFE_FAILURE_WITHOUT_ERROR;
     return code - kFilmBlockSize;
 }
@@ -87,7 +86,7 @@ const char* AFGetErrorCodeMessage(int32_t code)
 {
     if (code < 0 || code >= AFGetErrorCodeCount())
         return nullptr;
-    if (!HasFilms() && code >= kFilmFirst)
+    if (!HasFilms() && code >= MME_FILM_RESOURCE_FILE_NOT_FOUND)
         code += kFilmBlockSize;
     return kMessages[code];
 }

@@ -158,7 +158,7 @@ bool AFPulseTaskManager::AddTask(AFPulseTask* task)
 
 UUUntypedListNode* AFPulseTaskManager::FindNode(const AFPulseTask* task) const
 {
-    for (UUUntypedListNode* node = tasks_.BeginNode(); node != tasks_.EndNode(); node = node->next) {
+    for (UUUntypedListNode* node = tasks_.BeginNode(); node != tasks_.EndNode(); node = node->next_) {
         if (static_cast<TaskNode*>(node)->value == task)
             return node;
     }
@@ -184,7 +184,7 @@ void AFPulseTaskManager::RemoveTask(AFPulseTask* task)
             // From inside the task's own pulse: unlink it now and step the
             // cursor back, so the pass goes on with the next task and the
             // worker leaves the removed task alone after the pulse.
-            cursor_ = node->previous;
+            cursor_ = node->previous_;
             currentRemoved_ = true;
             break;
         }
@@ -230,9 +230,9 @@ AFPulseTask* AFPulseTaskManager::NextTask()
         ALCriticalSectionLock guard(lock_);
         UUUntypedListNode* end = tasks_.EndNode();
         const UUUntypedListNode* left = cursor_;
-        cursor_ = cursor_ == end ? tasks_.BeginNode() : cursor_->next;
+        cursor_ = cursor_ == end ? tasks_.BeginNode() : cursor_->next_;
         if (cursor_ == pendingRemoval_ && cursor_ != end)
-            cursor_ = cursor_->next;
+            cursor_ = cursor_->next_;
         if (cursor_ != end)
             task = static_cast<TaskNode*>(cursor_)->value;
         wakeRemovers = removersWaiting_ > 0 && left != cursor_;

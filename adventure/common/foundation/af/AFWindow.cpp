@@ -70,8 +70,8 @@ AFWindow::AFWindow(const AFWindowDescriptor& descriptor)
         return;
     // Windows of the layer have no frame: the frame box is the client box.
     OSRect rect{descriptor.box.left, descriptor.box.top, descriptor.box.right, descriptor.box.bottom};
-    hwnd = OSCreateWindow(descriptor.windowClass->className, descriptor.style, descriptor.exStyle, rect, nullptr,
-                          this);
+    hwnd_ =
+        OSCreateWindow(descriptor.windowClass->className, descriptor.style, descriptor.exStyle, rect, nullptr, this);
     // No menus or accelerator tables exist on the layer; menu and
     // accelerators stay null.
 }
@@ -81,15 +81,15 @@ AFWindow::~AFWindow()
     AFApplication* application = Application();
     if (application != nullptr && application->GetActiveWindow() == this)
         application->SetActiveWindow(nullptr);
-    if (palette != nullptr)
-        ALDelete(palette);
-    palette = nullptr;
+    if (palette_ != nullptr)
+        ALDelete(palette_);
+    palette_ = nullptr;
 
-    if (hwnd != nullptr) {
+    if (hwnd_ != nullptr) {
         // Control objects of child windows that are to die with this window.
         // A child of another thread is asked to destroy its object there.
         OSWindowHandle children[256];
-        int32_t count = OSGetDescendantWindows(hwnd, children, 256);
+        int32_t count = OSGetDescendantWindows(hwnd_, children, 256);
         if (count > 256)
             count = 256;
         const uint32_t self = OSGetCurrentThreadId();
@@ -107,10 +107,10 @@ AFWindow::~AFWindow()
                 delete control;
         }
         const char* atom = AFWindowAtom.load();
-        if (atom != nullptr && OSRemoveWindowProperty(hwnd, atom) != nullptr)
+        if (atom != nullptr && OSRemoveWindowProperty(hwnd_, atom) != nullptr)
             ReleaseAtomReference();
-        OSDestroyWindow(hwnd);
-        hwnd = nullptr;
+        OSDestroyWindow(hwnd_);
+        hwnd_ = nullptr;
     }
 }
 
@@ -130,7 +130,7 @@ int64_t AFWindow::WindowProc(OSWindowHandle window, uint32_t message, uint64_t w
         object = create != nullptr ? static_cast<AFWindow*>(create->createParam) : nullptr;
         if (object != nullptr) {
             AddAtomReference();
-            object->hwnd = window;
+            object->hwnd_ = window;
             OSSetWindowProperty(window, AFWindowAtom.load(), object);
         }
     } else {
@@ -146,10 +146,10 @@ int64_t AFWindow::WindowProc(OSWindowHandle window, uint32_t message, uint64_t w
 
 void AFWindow::SendToChildren(uint32_t message)
 {
-    if (hwnd == nullptr)
+    if (hwnd_ == nullptr)
         return;
     OSWindowHandle children[256];
-    int32_t count = OSGetDescendantWindows(hwnd, children, 256);
+    int32_t count = OSGetDescendantWindows(hwnd_, children, 256);
     if (count > 256)
         count = 256;
     for (int32_t i = 0; i < count; ++i)
@@ -165,18 +165,18 @@ void AFWindow::OnActivate()
     // The saved control may have been destroyed since the window was
     // deactivated: it is only used while it is still bound to one of the
     // window's child windows.
-    if (savedFocusControl != nullptr && !HasControl(savedFocusControl))
-        savedFocusControl = nullptr;
+    if (savedFocusControl_ != nullptr && !HasControl(savedFocusControl_))
+        savedFocusControl_ = nullptr;
     if (GetFocusedControl() == nullptr)
-        SetFocusedControl(savedFocusControl);
+        SetFocusedControl(savedFocusControl_);
 }
 
 bool AFWindow::HasControl(const AFControl* control) const
 {
-    if (hwnd == nullptr || control == nullptr)
+    if (hwnd_ == nullptr || control == nullptr)
         return false;
     OSWindowHandle children[256];
-    int32_t count = OSGetDescendantWindows(hwnd, children, 256);
+    int32_t count = OSGetDescendantWindows(hwnd_, children, 256);
     if (count > 256)
         count = 256;
     for (int32_t i = 0; i < count; ++i)
@@ -189,7 +189,7 @@ void AFWindow::OnDeactivate()
 {
     AFControl* focused = GetFocusedControl();
     if (focused != nullptr)
-        savedFocusControl = focused;
+        savedFocusControl_ = focused;
     SendToChildren(AFM_WINDOW_DEACTIVATE);
 }
 
@@ -202,19 +202,19 @@ void AFWindow::GetClientSizeLimits(AFClientSizeLimits* limits)
     limits->maximum = UUDeltaBase(30000, 30000);
 }
 
-void AFWindow::ApplyVisible(bool visible) { OSShowWindow(hwnd, visible); }
+void AFWindow::ApplyVisible(bool visible) { OSShowWindow(hwnd_, visible); }
 
 bool AFWindow::HandleMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam,
                              int64_t* result)
 {
     switch (message) {
     case OSM_MOVE:
-        if (hwnd != nullptr)
+        if (hwnd_ != nullptr)
             OnMoved();
         return true;
     case OSM_SIZE:
         if (wparam == OS_SIZE_RESTORED || wparam == OS_SIZE_MAXIMIZED) {
-            if (hwnd != nullptr)
+            if (hwnd_ != nullptr)
                 OnMoved();
             return true;
         }
@@ -333,54 +333,54 @@ void AFWindow::RealizePalette() { OnPaletteChanged(); }
 
 void AFWindow::SetScreenRect(const UUBoxBase& box)
 {
-    if (hwnd == nullptr)
+    if (hwnd_ == nullptr)
         return;
     OSRect current;
-    OSGetWindowRect(hwnd, &current);
+    OSGetWindowRect(hwnd_, &current);
     uint32_t flags = OS_SWP_NOZORDER | OS_SWP_NOACTIVATE | OS_SWP_NOCOPYBITS;
     if (current.Width() == box.Width() && current.Height() == box.Height())
         flags |= OS_SWP_NOSIZE;
     if (current.left == box.left && current.top == box.top)
         flags |= OS_SWP_NOMOVE;
-    OSSetWindowPos(hwnd, box.left, box.top, box.Width(), box.Height(), flags);
+    OSSetWindowPos(hwnd_, box.left, box.top, box.Width(), box.Height(), flags);
 }
 
 UUBoxBase AFWindow::GetScreenRect() const
 {
     OSRect r;
-    if (hwnd == nullptr || !OSGetWindowRect(hwnd, &r))
+    if (hwnd_ == nullptr || !OSGetWindowRect(hwnd_, &r))
         return UUBoxBase();
     return UUBoxBase(r.left, r.top, r.right, r.bottom);
 }
 
 void AFWindow::SetVisible(bool visible)
 {
-    if (hwnd == nullptr)
+    if (hwnd_ == nullptr)
         return;
-    if (OSIsWindowVisible(hwnd) != visible)
+    if (OSIsWindowVisible(hwnd_) != visible)
         ApplyVisible(visible);
 }
 
 void AFWindow::SetTitle(const char* text)
 {
-    if (hwnd != nullptr)
-        OSSetWindowText(hwnd, text);
+    if (hwnd_ != nullptr)
+        OSSetWindowText(hwnd_, text);
 }
 
 void AFWindow::SetPalette(const AFPaletteQuad* entries)
 {
     if (entries == nullptr)
         return;
-    ALCriticalSectionLock lock(paletteLock);
-    AFCopyPalette(paletteEntries, entries);
+    ALCriticalSectionLock lock(paletteLock_);
+    AFCopyPalette(paletteEntries_, entries);
     void* block = ALNew(sizeof(AFLogicalPalette), ALApplicationAllocator.load(std::memory_order_relaxed), false);
     if (block == nullptr)
         return; // the palette could not be made: nothing changes
     auto* built = new (block) AFLogicalPalette;
     // The layer's display has no hardware palette.
-    AFBuildLogicalPalette(paletteEntries, false, built);
-    AFLogicalPalette* previous = palette;
-    palette = built;
+    AFBuildLogicalPalette(paletteEntries_, false, built);
+    AFLogicalPalette* previous = palette_;
+    palette_ = built;
     if (previous != nullptr)
         ALDelete(previous);
 }
@@ -388,7 +388,7 @@ void AFWindow::SetPalette(const AFPaletteQuad* entries)
 AFControl* AFWindow::GetFocusedControl() const
 {
     OSWindowHandle focus = OSGetFocus();
-    if (focus == nullptr || hwnd == nullptr || !OSIsChild(hwnd, focus))
+    if (focus == nullptr || hwnd_ == nullptr || !OSIsChild(hwnd_, focus))
         return nullptr;
     return AFControl::FromWindow(focus);
 }
@@ -409,10 +409,10 @@ void AFWindow::SetFocusedControl(AFControl* control)
 
 AFControl* AFWindow::GetNextFocusControl(AFControl* from, bool forward)
 {
-    if (hwnd == nullptr)
+    if (hwnd_ == nullptr)
         return nullptr;
     OSWindowHandle children[256];
-    int32_t count = OSGetChildWindows(hwnd, children, 256);
+    int32_t count = OSGetChildWindows(hwnd_, children, 256);
     if (count > 256)
         count = 256;
     if (count == 0)
@@ -440,21 +440,21 @@ AFControl* AFWindow::GetNextFocusControl(AFControl* from, bool forward)
 
 void AFWindow::ShowMenu(bool show)
 {
-    if (menu == nullptr)
+    if (menu_ == nullptr)
         return;
     const uint8_t hidden = show ? 0 : 1;
-    if (menuHidden != hidden)
-        menuHidden = hidden;
+    if (menuHidden_ != hidden)
+        menuHidden_ = hidden;
 }
 
 // AFControl --------------------------------------------------------------
 
 AFControl::~AFControl()
 {
-    if (hwnd != nullptr) {
-        OSSetWindowUserData(hwnd, 0);
-        OSDestroyWindow(hwnd);
-        hwnd = nullptr;
+    if (hwnd_ != nullptr) {
+        OSSetWindowUserData(hwnd_, 0);
+        OSDestroyWindow(hwnd_);
+        hwnd_ = nullptr;
     }
 }
 
@@ -462,17 +462,17 @@ void AFControl::Detach()
 {
     if (IsVisible())
         ApplyVisible(false);
-    if (owner != nullptr && owner->GetFocusedControl() == this)
-        owner->SetFocusedControl(nullptr);
+    if (owner_ != nullptr && owner_->GetFocusedControl() == this)
+        owner_->SetFocusedControl(nullptr);
     // Nor is it given the focus back when the owner is activated again.
-    if (owner != nullptr && owner->savedFocusControl == this)
-        owner->savedFocusControl = nullptr;
+    if (owner_ != nullptr && owner_->savedFocusControl_ == this)
+        owner_->savedFocusControl_ = nullptr;
 }
 
 void AFControl::OnPaletteChanged()
 {
-    if (hwnd != nullptr)
-        OSInvalidateRect(hwnd, nullptr, false);
+    if (hwnd_ != nullptr)
+        OSInvalidateRect(hwnd_, nullptr, false);
 }
 
 AFControl* AFControl::FromWindow(OSWindowHandle window)
@@ -482,7 +482,7 @@ AFControl* AFControl::FromWindow(OSWindowHandle window)
 
 void AFControl::AttachWindow(OSWindowHandle window)
 {
-    hwnd = window;
+    hwnd_ = window;
     OSSetWindowUserData(window, reinterpret_cast<intptr_t>(this));
 }
 
@@ -493,7 +493,7 @@ int64_t AFControl::WindowProc(OSWindowHandle window, uint32_t message, uint64_t 
         const auto* create = reinterpret_cast<const OSCreateStruct*>(static_cast<intptr_t>(lparam));
         object = create != nullptr ? static_cast<AFControl*>(create->createParam) : nullptr;
         if (object != nullptr) {
-            object->hwnd = window;
+            object->hwnd_ = window;
             OSSetWindowUserData(window, reinterpret_cast<intptr_t>(object));
         }
     } else {
@@ -504,7 +504,7 @@ int64_t AFControl::WindowProc(OSWindowHandle window, uint32_t message, uint64_t 
             delete object;
         return 1;
     }
-    OSWindowProc previous = object != nullptr ? object->previousWindowProc : nullptr;
+    OSWindowProc previous = object != nullptr ? object->previousWindowProc_ : nullptr;
     int64_t result = 0;
     if (object != nullptr && object->HandleMessage(window, message, wparam, lparam, &result))
         return result;

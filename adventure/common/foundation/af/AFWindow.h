@@ -115,31 +115,31 @@ public:
     // The object bound to a window, or null.
     static AFWindow* FromWindow(OSWindowHandle window);
 
-    OSWindowHandle GetWindow() const { return hwnd; }
+    OSWindowHandle GetWindow() const { return hwnd_; }
     void SetScreenRect(const UUBoxBase& box);
     UUBoxBase GetScreenRect() const;
     void SetVisible(bool visible);
     void SetTitle(const char* text);
     void SetPalette(const AFPaletteQuad* entries);
-    const AFPaletteQuad* GetPaletteEntries() const { return paletteEntries; }
-    const AFLogicalPalette* GetLogicalPalette() const { return palette; }
+    const AFPaletteQuad* GetPaletteEntries() const { return paletteEntries_; }
+    const AFLogicalPalette* GetLogicalPalette() const { return palette_; }
     AFControl* GetFocusedControl() const;
     void SetFocusedControl(AFControl* control);
     void ShowMenu(bool show);
-    bool HasMenu() const { return menu != nullptr; }
+    bool HasMenu() const { return menu_ != nullptr; }
 
 protected:
     // Sends a message with wparam 0 and lparam 0 to every descendant window.
     void SendToChildren(uint32_t message);
 
-    OSWindowHandle hwnd = nullptr;
-    AFLogicalPalette* palette = nullptr;
-    void* menu = nullptr;         // the layer has no menus
-    void* accelerators = nullptr; // nor accelerator tables
-    uint8_t menuHidden = 0;
-    ALCriticalSection paletteLock;
-    AFControl* savedFocusControl = nullptr;
-    AFPaletteQuad paletteEntries[256] = {};
+    OSWindowHandle hwnd_ = nullptr;
+    AFLogicalPalette* palette_ = nullptr;
+    void* menu_ = nullptr;         // the layer has no menus
+    void* accelerators_ = nullptr; // nor accelerator tables
+    uint8_t menuHidden_ = 0;
+    ALCriticalSection paletteLock_;
+    AFControl* savedFocusControl_ = nullptr;
+    AFPaletteQuad paletteEntries_[256] = {};
 
 private:
     // A control's Detach makes its owner forget it.
@@ -168,8 +168,8 @@ public:
     virtual void OnWindowDeactivate() {}
     virtual void OnWindowMoved() {}
     virtual void OnPaletteChanged();
-    virtual void OnSetFocus() { hasFocus = 1; }
-    virtual void OnKillFocus() { hasFocus = 0; }
+    virtual void OnSetFocus() { hasFocus_ = 1; }
+    virtual void OnKillFocus() { hasFocus_ = 0; }
     virtual void ApplyRect(const UUBoxBase& /*box*/) {}
     virtual void ApplyVisible(bool /*visible*/) {}
     virtual void ApplyEnabled(bool /*enabled*/) {}
@@ -185,15 +185,15 @@ public:
     void SetVisible(bool visible);
     void Hide();
 
-    OSWindowHandle GetWindow() const { return hwnd; }
-    AFWindow* GetOwner() const { return owner; }
-    bool HasFocus() const { return hasFocus != 0; }
-    bool DeletesWithWindow() const { return deleteWithWindow != 0; }
+    OSWindowHandle GetWindow() const { return hwnd_; }
+    AFWindow* GetOwner() const { return owner_; }
+    bool HasFocus() const { return hasFocus_ != 0; }
+    bool DeletesWithWindow() const { return deleteWithWindow_ != 0; }
 
 protected:
-    AFWindow* owner = nullptr;
-    OSWindowHandle hwnd = nullptr;
-    OSWindowProc previousWindowProc = nullptr;
-    int32_t deleteWithWindow = 0;
-    int32_t hasFocus = 0;
+    AFWindow* owner_ = nullptr;
+    OSWindowHandle hwnd_ = nullptr;
+    OSWindowProc previousWindowProc_ = nullptr;
+    int32_t deleteWithWindow_ = 0;
+    int32_t hasFocus_ = 0;
 };

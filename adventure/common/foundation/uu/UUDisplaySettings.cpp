@@ -4,47 +4,47 @@
 
 void UUDisplaySettings::SetRequestedMode(UUDeltaBase size, int32_t bitsPerPixel, int32_t newPlacement)
 {
-    requestedWidth = size.dx;
-    requestedHeight = size.dy;
-    requestedBitsPerPixel = bitsPerPixel;
-    placement = newPlacement;
-    hasRequest = 1;
-    changed = 0;
+    requestedWidth_ = size.dx;
+    requestedHeight_ = size.dy;
+    requestedBitsPerPixel_ = bitsPerPixel;
+    placement_ = newPlacement;
+    hasRequest_ = 1;
+    changed_ = 0;
 }
 
 bool UUDisplaySettings::Apply()
 {
-    if (placement != PLACEMENT_FULL_SCREEN) {
-        if (requestedBitsPerPixel == 0)
+    if (placement_ != PLACEMENT_FULL_SCREEN) {
+        if (requestedBitsPerPixel_ == 0)
             return true;
         const OSDisplayMode current = OSGetCurrentDisplayMode();
-        if (current.bitsPerPixel == requestedBitsPerPixel)
+        if (current.bitsPerPixel == requestedBitsPerPixel_)
             return true;
-        OSDisplayMode mode{current.width, current.height, requestedBitsPerPixel};
+        OSDisplayMode mode{current.width, current.height, requestedBitsPerPixel_};
         if (!OSSetDisplayMode(mode))
             return false;
-        changed = 1;
+        changed_ = 1;
         return true;
     }
     const OSDisplayMode current = OSGetCurrentDisplayMode();
-    savedWidth = current.width;
-    savedHeight = current.height;
-    savedBitsPerPixel = current.bitsPerPixel;
-    if (current.width == requestedWidth && current.height == requestedHeight &&
-        (requestedBitsPerPixel == 0 || current.bitsPerPixel == requestedBitsPerPixel))
+    savedWidth_ = current.width;
+    savedHeight_ = current.height;
+    savedBitsPerPixel_ = current.bitsPerPixel;
+    if (current.width == requestedWidth_ && current.height == requestedHeight_ &&
+        (requestedBitsPerPixel_ == 0 || current.bitsPerPixel == requestedBitsPerPixel_))
         return true;
-    OSDisplayMode mode{requestedWidth, requestedHeight, requestedBitsPerPixel};
+    OSDisplayMode mode{requestedWidth_, requestedHeight_, requestedBitsPerPixel_};
     if (!OSSetDisplayMode(mode))
         return false;
-    changed = 1;
+    changed_ = 1;
     return true;
 }
 
 void UUDisplaySettings::Restore()
 {
-    if (placement != PLACEMENT_FULL_SCREEN || changed == 0)
+    if (placement_ != PLACEMENT_FULL_SCREEN || changed_ == 0)
         return;
-    OSDisplayMode mode{savedWidth, savedHeight, savedBitsPerPixel};
+    OSDisplayMode mode{savedWidth_, savedHeight_, savedBitsPerPixel_};
     OSSetDisplayMode(mode);
-    changed = 0;
+    changed_ = 0;
 }

@@ -18,20 +18,20 @@ public:
     // Undoes a full-screen change made by Apply.
     void Restore();
 
-    bool HasRequest() const { return hasRequest != 0; }
-    bool IsChanged() const { return changed != 0; }
-    int32_t GetPlacement() const { return placement; }
-    UUDeltaBase GetRequestedSize() const { return {requestedWidth, requestedHeight}; }
-    int32_t GetRequestedBitsPerPixel() const { return requestedBitsPerPixel; }
+    bool HasRequest() const { return hasRequest_ != 0; }
+    bool IsChanged() const { return changed_ != 0; }
+    int32_t GetPlacement() const { return placement_; }
+    UUDeltaBase GetRequestedSize() const { return {requestedWidth_, requestedHeight_}; }
+    int32_t GetRequestedBitsPerPixel() const { return requestedBitsPerPixel_; }
 
 private:
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
-    int32_t savedBitsPerPixel = 0;
-    uint8_t hasRequest = 0;
-    int32_t requestedWidth = 0;
-    int32_t requestedHeight = 0;
-    int32_t requestedBitsPerPixel = 0;
-    int32_t placement = 0;
-    uint8_t changed = 0;
+    int32_t savedWidth_ = 0;
+    int32_t savedHeight_ = 0;
+    int32_t savedBitsPerPixel_ = 0;
+    uint8_t hasRequest_ = 0;
+    int32_t requestedWidth_ = 0;
+    int32_t requestedHeight_ = 0;
+    int32_t requestedBitsPerPixel_ = 0;
+    int32_t placement_ = 0;
+    uint8_t changed_ = 0;
 };

@@ -6,31 +6,31 @@ UUUntypedList::UUUntypedList() : anchor_(ALMake<UUUntypedListNodeAnchor>()) {}
 
 UUUntypedList::~UUUntypedList()
 {
-    EraseRange(anchor_->next, anchor_);
+    EraseRange(anchor_->next_, anchor_);
     delete anchor_;
 }
 
 void UUUntypedList::InsertBefore(UUUntypedListNode* node, UUUntypedListNode* position)
 {
-    node->next = position;
-    node->previous = position->previous;
-    position->previous->next = node;
-    position->previous = node;
-    ++anchor_->count;
+    node->next_ = position;
+    node->previous_ = position->previous_;
+    position->previous_->next_ = node;
+    position->previous_ = node;
+    ++anchor_->count_;
 }
 
 void UUUntypedList::Unlink(UUUntypedListNode* node)
 {
-    node->previous->next = node->next;
-    node->next->previous = node->previous;
-    node->next = node;
-    node->previous = node;
-    --anchor_->count;
+    node->previous_->next_ = node->next_;
+    node->next_->previous_ = node->previous_;
+    node->next_ = node;
+    node->previous_ = node;
+    --anchor_->count_;
 }
 
 UUUntypedListNode* UUUntypedList::Erase(UUUntypedListNode* position)
 {
-    UUUntypedListNode* next = position->next;
+    UUUntypedListNode* next = position->next_;
     EraseRange(position, next);
     return next;
 }
@@ -40,14 +40,14 @@ void UUUntypedList::EraseRange(UUUntypedListNode* first, UUUntypedListNode* last
     if (first == last)
         return;
     // Unlink the run as one piece, then destroy its nodes.
-    UUUntypedListNode* before = first->previous;
-    before->next = last;
-    last->previous = before;
+    UUUntypedListNode* before = first->previous_;
+    before->next_ = last;
+    last->previous_ = before;
     while (first != last) {
-        UUUntypedListNode* next = first->next;
-        first->next = first;
-        first->previous = first;
-        --anchor_->count;
+        UUUntypedListNode* next = first->next_;
+        first->next_ = first;
+        first->previous_ = first;
+        --anchor_->count_;
         UUDestroyObject(first);
         first = next;
     }
@@ -62,39 +62,39 @@ void UUUntypedList::SpliceRange(UUUntypedListNode* position, UUUntypedList& othe
         return;
     if (&other != this) {
         int32_t moved = 0;
-        if (first == other.anchor_->next && last == other.anchor_) {
-            moved = other.anchor_->count;
+        if (first == other.anchor_->next_ && last == other.anchor_) {
+            moved = other.anchor_->count_;
         } else {
-            for (UUUntypedListNode* p = first; p != last; p = p->next)
+            for (UUUntypedListNode* p = first; p != last; p = p->next_)
                 ++moved;
         }
-        anchor_->count += moved;
-        other.anchor_->count -= moved;
+        anchor_->count_ += moved;
+        other.anchor_->count_ -= moved;
     }
-    UUUntypedListNode* tail = last->previous;
+    UUUntypedListNode* tail = last->previous_;
     // Cut [first, tail] out of its list.
-    first->previous->next = last;
-    last->previous = first->previous;
+    first->previous_->next_ = last;
+    last->previous_ = first->previous_;
     // Link it before position.
-    UUUntypedListNode* before = position->previous;
-    before->next = first;
-    first->previous = before;
-    tail->next = position;
-    position->previous = tail;
+    UUUntypedListNode* before = position->previous_;
+    before->next_ = first;
+    first->previous_ = before;
+    tail->next_ = position;
+    position->previous_ = tail;
 }
 
 void UUUntypedList::SpliceAll(UUUntypedListNode* position, UUUntypedList& other)
 {
     if (&other != this)
-        SpliceRange(position, other, other.anchor_->next, other.anchor_);
+        SpliceRange(position, other, other.anchor_->next_, other.anchor_);
 }
 
 void UUUntypedList::SortNodes(UUCompareValues compare, const void* context)
 {
-    if (anchor_->count < 2)
+    if (anchor_->count_ < 2)
         return;
     UUUntypedListNode* end = nullptr;
-    SortRun(anchor_->next, anchor_->count, compare, context, &end);
+    SortRun(anchor_->next_, anchor_->count_, compare, context, &end);
 }
 
 // Sorts the run of n nodes starting at first; returns the run's new first
@@ -103,7 +103,7 @@ UUUntypedListNode* UUUntypedList::SortRun(UUUntypedListNode* first, int32_t n, U
                                           const void* context, UUUntypedListNode** end)
 {
     if (n < 2) {
-        *end = first->next;
+        *end = first->next_;
         return first;
     }
     UUUntypedListNode* secondStart = nullptr;
@@ -116,21 +116,21 @@ UUUntypedListNode* UUUntypedList::SortRun(UUUntypedListNode* first, int32_t n, U
     // run is used up when a reaches b.
     while (a != b && b != e) {
         if (CallOnValues(compare, context, b, a)) {
-            UUUntypedListNode* nextB = b->next;
+            UUUntypedListNode* nextB = b->next_;
             // Move b just before a.
-            b->previous->next = b->next;
-            b->next->previous = b->previous;
-            b->previous = a->previous;
-            b->next = a;
-            a->previous->next = b;
-            a->previous = b;
+            b->previous_->next_ = b->next_;
+            b->next_->previous_ = b->previous_;
+            b->previous_ = a->previous_;
+            b->next_ = a;
+            a->previous_->next_ = b;
+            a->previous_ = b;
             if (!placedFirst)
                 result = b;
             placedFirst = true;
             b = nextB;
         } else {
             placedFirst = true;
-            a = a->next;
+            a = a->next_;
         }
     }
     *end = e;

@@ -12,20 +12,20 @@
 
 class UUUntypedListNode : public ALObject {
 public:
-    UUUntypedListNode() : next(this), previous(this) {}
+    UUUntypedListNode() : next_(this), previous_(this) {}
     virtual ~UUUntypedListNode() = default;
     // Run before the node is deleted.
     virtual void Detach() {}
     UUUntypedListNode(const UUUntypedListNode&) = delete;
     UUUntypedListNode& operator=(const UUUntypedListNode&) = delete;
 
-    UUUntypedListNode* next;
-    UUUntypedListNode* previous;
+    UUUntypedListNode* next_;
+    UUUntypedListNode* previous_;
 };
 
 class UUUntypedListNodeAnchor : public UUUntypedListNode {
 public:
-    int32_t count = 0;
+    int32_t count_ = 0;
 };
 
 // Compares two values: true when a orders strictly before b.
@@ -42,9 +42,9 @@ public:
     virtual bool CallOnValues(UUCompareValues compare, const void* context, UUUntypedListNode* a,
                               UUUntypedListNode* b) const = 0;
 
-    int32_t GetCount() const { return anchor_->count; }
-    bool IsEmpty() const { return anchor_->count == 0; }
-    UUUntypedListNode* BeginNode() const { return anchor_->next; }
+    int32_t GetCount() const { return anchor_->count_; }
+    bool IsEmpty() const { return anchor_->count_ == 0; }
+    UUUntypedListNode* BeginNode() const { return anchor_->next_; }
     UUUntypedListNode* EndNode() const { return anchor_; }
 
     // Links a ready-made node before position.
@@ -89,18 +89,18 @@ public:
     T* operator->() const { return &static_cast<UUListNode<T>*>(node_)->value; }
     UUListIterator& operator++()
     {
-        node_ = node_->next;
+        node_ = node_->next_;
         return *this;
     }
     UUListIterator operator++(int)
     {
         UUListIterator old = *this;
-        node_ = node_->next;
+        node_ = node_->next_;
         return old;
     }
     UUListIterator& operator--()
     {
-        node_ = node_->previous;
+        node_ = node_->previous_;
         return *this;
     }
     bool operator==(const UUListIterator&) const = default;
@@ -129,7 +129,7 @@ public:
     Iterator begin() const { return Begin(); }
     Iterator end() const { return End(); }
     T& Front() const { return *Begin(); }
-    T& Back() const { return *Iterator(EndNode()->previous); }
+    T& Back() const { return *Iterator(EndNode()->previous_); }
 
     // Inserts a value before position and returns its position. Owned values
     // are taken over from the caller.

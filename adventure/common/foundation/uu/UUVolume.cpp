@@ -26,14 +26,14 @@ bool Collect(void* context, const OSVolumeInfo& volume)
 
 UUMatchVolumeName::UUMatchVolumeName(const char* label)
 {
-    UUCopyString(label, wantedLabel, sizeof wantedLabel);
+    UUCopyString(label, wantedLabel_, sizeof wantedLabel_);
 }
 
 bool UUMatchVolumeName::Process(const UUVolumeEntryInfo& entry)
 {
-    if (OSCompareIgnoringCase(entry.label, wantedLabel) != 0)
+    if (OSCompareIgnoringCase(entry.label, wantedLabel_) != 0)
         return true;
-    foundRoot = entry.root;
+    foundRoot_ = entry.root;
     return false;
 }
 
@@ -53,6 +53,6 @@ bool UUFindVolumeByName(const char* label, UUDirectory& root)
 {
     UUMatchVolumeName match(label);
     UUWalkVolumes(match);
-    root = match.foundRoot;
+    root = match.foundRoot_;
     return root.IsValid();
 }

@@ -22,8 +22,8 @@ public:
     explicit UUMatchVolumeName(const char* wantedLabel);
     bool Process(const UUVolumeEntryInfo& entry) override;
 
-    UUDirectory foundRoot;
-    char wantedLabel[UUMaxPath];
+    UUDirectory foundRoot_;
+    char wantedLabel_[UUMaxPath];
 };
 
 // Hands every volume to the processor: first the fixed ones, then the

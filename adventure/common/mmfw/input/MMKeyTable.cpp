@@ -3,19 +3,17 @@
 #include "platform/OSKeyboard.h"
 
 namespace {
-constexpr uint8_t kShift = kMMKeyShift;
-constexpr uint8_t kCtrl = kMMKeyControl;
-constexpr uint8_t kBoth = kMMKeyShift | kMMKeyControl;
+constexpr uint8_t kShiftAndControl = kMMKeyShift | kMMKeyControl;
 } // namespace
 
 const MMKeyTableRow kMMKeyTable[kMMKeyTableRows] = {
     {OS_VK_DELETE, 0, 1},
     {OS_VK_BACK, kMMKeyDropChar, 2},
     {OS_VK_TAB, kMMKeyDropChar, 3},
-    {OS_VK_TAB, kShift, 4},
+    {OS_VK_TAB, kMMKeyShift, 4},
     {OS_VK_ESCAPE, kMMKeyDropChar, 5},
     {OS_VK_RETURN, kMMKeyDropChar, 6},
-    {OS_VK_RETURN, kCtrl, 7},
+    {OS_VK_RETURN, kMMKeyControl, 7},
     {OS_VK_HELP, 0, 8},
     {OS_VK_INSERT, 0, 9},
     {OS_VK_LEFT, 0, 10},
@@ -24,24 +22,24 @@ const MMKeyTableRow kMMKeyTable[kMMKeyTableRows] = {
     {OS_VK_DOWN, 0, 13},
     {OS_VK_HOME, 0, 14},
     {OS_VK_END, 0, 15},
-    {OS_VK_HOME, kCtrl, 16},
-    {OS_VK_END, kCtrl, 17},
-    {OS_VK_LEFT, kCtrl, 18},
-    {OS_VK_RIGHT, kCtrl, 19},
+    {OS_VK_HOME, kMMKeyControl, 16},
+    {OS_VK_END, kMMKeyControl, 17},
+    {OS_VK_LEFT, kMMKeyControl, 18},
+    {OS_VK_RIGHT, kMMKeyControl, 19},
     {OS_VK_PRIOR, 0, 20},
     {OS_VK_NEXT, 0, 21},
-    {OS_VK_LEFT, kShift, 22},
-    {OS_VK_RIGHT, kShift, 23},
-    {OS_VK_UP, kShift, 24},
-    {OS_VK_DOWN, kShift, 25},
-    {OS_VK_HOME, kShift, 26},
-    {OS_VK_END, kShift, 27},
-    {OS_VK_HOME, kBoth, 28},
-    {OS_VK_END, kBoth, 29},
-    {OS_VK_LEFT, kBoth, 30},
-    {OS_VK_RIGHT, kBoth, 31},
-    {OS_VK_PRIOR, kShift, 32},
-    {OS_VK_NEXT, kShift, 33},
+    {OS_VK_LEFT, kMMKeyShift, 22},
+    {OS_VK_RIGHT, kMMKeyShift, 23},
+    {OS_VK_UP, kMMKeyShift, 24},
+    {OS_VK_DOWN, kMMKeyShift, 25},
+    {OS_VK_HOME, kMMKeyShift, 26},
+    {OS_VK_END, kMMKeyShift, 27},
+    {OS_VK_HOME, kShiftAndControl, 28},
+    {OS_VK_END, kShiftAndControl, 29},
+    {OS_VK_LEFT, kShiftAndControl, 30},
+    {OS_VK_RIGHT, kShiftAndControl, 31},
+    {OS_VK_PRIOR, kMMKeyShift, 32},
+    {OS_VK_NEXT, kMMKeyShift, 33},
     {OS_VK_F1 + 0, 0, 38},
     {OS_VK_F1 + 1, 0, 39},
     {OS_VK_F1 + 2, 0, 40},

@@ -69,7 +69,7 @@ public:
 
     bool Initialize() override
     {
-        log.push_back(pulseTaskManager->IsRunning() ? "Initialize (pulse running)" : "Initialize");
+        log.push_back(pulseTaskManager_->IsRunning() ? "Initialize (pulse running)" : "Initialize");
         if (windowInInitialize)
             new ClosingWindow(&log, "init");
         if (recordInInitialize)

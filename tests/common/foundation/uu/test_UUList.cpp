@@ -20,7 +20,7 @@ std::vector<T> Values(const UUList<T>& list)
 
 bool AnchorLinksToItself(const UUUntypedList& list)
 {
-    return list.EndNode()->next == list.EndNode() && list.EndNode()->previous == list.EndNode();
+    return list.EndNode()->next_ == list.EndNode() && list.EndNode()->previous_ == list.EndNode();
 }
 
 TEST(UUList, InsertEraseAndRanges)
@@ -102,7 +102,7 @@ TEST(UUList, SortIsStable)
         EXPECT_EQ(list.GetCount(), n);
         // The links stay consistent both ways.
         int back = 0;
-        for (UUUntypedListNode* p = list.EndNode()->previous; p != list.EndNode(); p = p->previous)
+        for (UUUntypedListNode* p = list.EndNode()->previous_; p != list.EndNode(); p = p->previous_)
             ++back;
         EXPECT_EQ(back, n);
     }

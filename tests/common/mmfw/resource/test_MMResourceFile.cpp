@@ -20,8 +20,6 @@ public:
     const char* GetSignature() const override { return "MMFW Sounds"; }
 };
 
-constexpr int32_t kBase = kMMSoundErrorBase;
-
 ResourceContainerWriter MakeSoundWriter(bool big)
 {
     ResourceContainerWriter w("MMFW Sounds");
@@ -56,7 +54,7 @@ protected:
         ClearErrors();
         TestSoundFile file;
         EXPECT_FALSE(OpenBytes(file, bytes, names));
-        EXPECT_EQ(FirstError().code, kBase + relative);
+        EXPECT_EQ(FirstError().code, kMMSoundErrorBase + relative);
         EXPECT_STREQ(FirstError().fileName, "Tbsnd.mma");
         EXPECT_STREQ(FirstError().folder, "/data/");
         EXPECT_FALSE(file.IsOpen());
@@ -235,7 +233,7 @@ TEST_F(ResourceFileTest, ChecksumIsVerifiedOnlyWhenAsked)
     ClearErrors();
     TestSoundFile file;
     EXPECT_FALSE(OpenBytes(file, w.Build(), false, true));
-    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadChecksum);
+    EXPECT_EQ(FirstError().code, kMMSoundErrorBase + kMMErrorBadChecksum);
 }
 
 TEST_F(ResourceFileTest, TimeStampCheckUsesTheBuildTable)
@@ -251,7 +249,7 @@ TEST_F(ResourceFileTest, TimeStampCheckUsesTheBuildTable)
     TestSoundFile other;
     ASSERT_TRUE(OpenBytes(other, w.Build()));
     EXPECT_FALSE(other.CheckTimeStamp());
-    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadTimeStamp);
+    EXPECT_EQ(FirstError().code, kMMSoundErrorBase + kMMErrorBadTimeStamp);
     EXPECT_STREQ(FirstError().fileName, "Tbsnd.mma");
 }
 
@@ -304,7 +302,7 @@ TEST_F(ResourceFileTest, OpensFilesFromAFolder)
     ClearErrors();
     TestSoundFile missing;
     EXPECT_FALSE(missing.Open(folder.Folder(), "Nothing.mma", false, false));
-    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadOpenForRead);
+    EXPECT_EQ(FirstError().code, kMMSoundErrorBase + kMMErrorBadOpenForRead);
     EXPECT_STREQ(FirstError().fileName, "Nothing.mma");
     EXPECT_STREQ(FirstError().folder, folder.Folder().Get());
     EXPECT_EQ(FirstError().systemError, 2);
@@ -321,8 +319,8 @@ TEST_F(ResourceFileTest, FirstReportedErrorWins)
     w.SetSectionVersion(1);
     TestSoundFile b;
     EXPECT_FALSE(OpenBytes(b, w.Build()));
-    EXPECT_EQ(FirstError().code, kBase + kMMErrorBadHeader);
-    EXPECT_EQ(MMGetLastResourceError().code, kBase + kMMErrorBadVersionNumber);
+    EXPECT_EQ(FirstError().code, kMMSoundErrorBase + kMMErrorBadHeader);
+    EXPECT_EQ(MMGetLastResourceError().code, kMMSoundErrorBase + kMMErrorBadVersionNumber);
 }
 
 } // namespace

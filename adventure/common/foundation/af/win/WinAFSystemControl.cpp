@@ -1,22 +1,22 @@
 #include "foundation/af/win/WinAFSystemControl.h"
 
-WinAFSystemControl::WinAFSystemControl(AFWindow* ownerWindow, const UUBoxBase& box) : initialBox(box)
+WinAFSystemControl::WinAFSystemControl(AFWindow* ownerWindow, const UUBoxBase& box) : initialBox_(box)
 {
-    owner = ownerWindow;
-    hwnd = nullptr;
-    previousWindowProc = nullptr;
-    deleteWithWindow = 1;
-    hasFocus = 0;
+    owner_ = ownerWindow;
+    hwnd_ = nullptr;
+    previousWindowProc_ = nullptr;
+    deleteWithWindow_ = 1;
+    hasFocus_ = 0;
 }
 
 UUBoxBase WinAFSystemControl::GetRect()
 {
     OSRect r;
-    if (hwnd == nullptr || !OSGetWindowRect(hwnd, &r))
+    if (hwnd_ == nullptr || !OSGetWindowRect(hwnd_, &r))
         return UUBoxBase();
     OSPoint topLeft{r.left, r.top};
     OSPoint bottomRight{r.right, r.bottom};
-    OSWindowHandle ownerWindow = owner != nullptr ? owner->GetWindow() : nullptr;
+    OSWindowHandle ownerWindow = owner_ != nullptr ? owner_->GetWindow() : nullptr;
     if (ownerWindow != nullptr) {
         OSScreenToClient(ownerWindow, &topLeft);
         OSScreenToClient(ownerWindow, &bottomRight);
@@ -26,7 +26,7 @@ UUBoxBase WinAFSystemControl::GetRect()
 
 void WinAFSystemControl::ApplyRect(const UUBoxBase& box)
 {
-    if (hwnd == nullptr)
+    if (hwnd_ == nullptr)
         return;
     const UUBoxBase current = GetRect();
     const bool moved = current.left != box.left || current.top != box.top;
@@ -38,21 +38,21 @@ void WinAFSystemControl::ApplyRect(const UUBoxBase& box)
         flags |= OS_SWP_NOSIZE; // 0x115
     else if (!moved)
         flags |= OS_SWP_NOMOVE; // 0x116
-    OSSetWindowPos(hwnd, box.left, box.top, box.Width(), box.Height(), flags);
+    OSSetWindowPos(hwnd_, box.left, box.top, box.Width(), box.Height(), flags);
 }
 
-bool WinAFSystemControl::IsVisible() { return hwnd != nullptr && (OSGetWindowStyle(hwnd) & OS_WS_VISIBLE) != 0; }
+bool WinAFSystemControl::IsVisible() { return hwnd_ != nullptr && (OSGetWindowStyle(hwnd_) & OS_WS_VISIBLE) != 0; }
 
 void WinAFSystemControl::ApplyVisible(bool visible)
 {
-    if (hwnd != nullptr)
-        OSShowWindow(hwnd, visible);
+    if (hwnd_ != nullptr)
+        OSShowWindow(hwnd_, visible);
 }
 
-bool WinAFSystemControl::IsEnabled() { return hwnd != nullptr && OSIsWindowEnabled(hwnd); }
+bool WinAFSystemControl::IsEnabled() { return hwnd_ != nullptr && OSIsWindowEnabled(hwnd_); }
 
 void WinAFSystemControl::ApplyEnabled(bool enabled)
 {
-    if (hwnd != nullptr)
-        OSEnableWindow(hwnd, enabled);
+    if (hwnd_ != nullptr)
+        OSEnableWindow(hwnd_, enabled);
 }

@@ -17,5 +17,5 @@ public:
 protected:
     // The box given to the constructor, for the subclass that creates the
     // window.
-    UUBoxBase initialBox;
+    UUBoxBase initialBox_;
 };
