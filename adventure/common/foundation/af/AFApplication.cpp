@@ -89,7 +89,7 @@ bool AFApplication::Run()
 bool AFApplication::ReportError()
 {
     char caption[256];
-    char text[AF_ERROR_TEXT_SIZE * 2 + 2];
+    char text[kAFErrorTextSize * 2 + 2];
     AFFormatErrorReport(caption, static_cast<int32_t>(sizeof caption), text, static_cast<int32_t>(sizeof text));
     OSMessageBox(nullptr, text, caption, OS_MB_OK);
     return false;
@@ -148,15 +148,15 @@ bool AFApplication::OpenCommandLine()
 {
     UUDirectory base;
     UUGetCurrentDirectory(base);
-    char token[UUMaxPath];
-    const char* position = AFGetCommandLineToken(AFGetCommandLine(), token, UUMaxPath);
+    char token[kUUMaxPath];
+    const char* position = AFGetCommandLineToken(AFGetCommandLine(), token, kUUMaxPath);
     bool opened = false;
     while (position != nullptr) {
-        position = AFGetCommandLineToken(position, token, UUMaxPath);
+        position = AFGetCommandLineToken(position, token, kUUMaxPath);
         if (position == nullptr)
             break;
         UUDirectory folder;
-        char name[UUMaxPath];
+        char name[kUUMaxPath];
         name[0] = '\0';
         if (UUResolvePath(token, base, folder, name) && OpenFile(folder, name))
             opened = true;

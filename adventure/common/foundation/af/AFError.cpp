@@ -42,7 +42,7 @@ bool AFSetError(AFErrorCode code, const UUDirectory& folder, const char* fileNam
         std::lock_guard<std::mutex> lock(RecordLock());
         if (AFTheErrorState.code.load(std::memory_order_relaxed) == AFE_NO_ERROR && code != AFE_NO_ERROR) {
             AFTheErrorState.folder = folder;
-            UUCopyString(fileName, AFTheErrorState.fileName, UUMaxPath);
+            UUCopyString(fileName, AFTheErrorState.fileName, kUUMaxPath);
             AFTheErrorState.systemError = systemError;
             AFTheErrorState.code.store(AFProgramErrorCode(code), std::memory_order_release);
             recorded = true;
@@ -65,31 +65,31 @@ const char* AFFormatErrorMessage(int32_t code, const UUDirectory& folder, const 
     char* out = AFTheErrorState.messageText;
     if (code == AFE_USER_ERROR) {
         // The user's text is shown as it is: outside text is never a format.
-        UUCopyString(AFTheErrorState.userText, out, AF_ERROR_TEXT_SIZE);
+        UUCopyString(AFTheErrorState.userText, out, kAFErrorTextSize);
         return out;
     }
     const char* tableText = AFGetErrorCodeMessage(code);
     char format[256];
     UUCopyString(tableText != nullptr ? tableText : "", format, static_cast<int32_t>(sizeof format));
 
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     path[0] = '\0';
     if (folder.IsValid() && fileName != nullptr) {
-        if (UUMakeFilePath(path, UUMaxPath, folder, fileName) &&
-            std::strlen(path) + std::strlen(format) > static_cast<size_t>(AF_ERROR_TEXT_SIZE))
+        if (UUMakeFilePath(path, kUUMaxPath, folder, fileName) &&
+            std::strlen(path) + std::strlen(format) > static_cast<size_t>(kAFErrorTextSize))
             path[0] = '\0';
     }
     if (path[0] == '\0') {
         if (fileName != nullptr && fileName[0] != '\0')
-            UUCopyString(fileName, path, UUMaxPath);
+            UUCopyString(fileName, path, kUUMaxPath);
         else
-            UULoadStringOrDefault(426, path, "<unknown file>", UUMaxPath);
+            UULoadStringOrDefault(426, path, "<unknown file>", kUUMaxPath);
     }
     // The table's texts have at most one "%s", for the file; the plain codes
     // have none. Anything else in a format is printed as it stands.
     const char* placeholder = std::strstr(format, "%s");
     if (placeholder == nullptr) {
-        UUCopyString(format, out, AF_ERROR_TEXT_SIZE);
+        UUCopyString(format, out, kAFErrorTextSize);
         return out;
     }
     const size_t before = static_cast<size_t>(placeholder - format);
@@ -97,9 +97,9 @@ const char* AFFormatErrorMessage(int32_t code, const UUDirectory& folder, const 
     std::memcpy(head, format, before);
     head[before] = '\0';
     out[0] = '\0';
-    UUAppendString(head, out, AF_ERROR_TEXT_SIZE);
-    UUAppendString(path, out, AF_ERROR_TEXT_SIZE);
-    UUAppendString(placeholder + 2, out, AF_ERROR_TEXT_SIZE);
+    UUAppendString(head, out, kAFErrorTextSize);
+    UUAppendString(path, out, kAFErrorTextSize);
+    UUAppendString(placeholder + 2, out, kAFErrorTextSize);
     return out;
 }
 
@@ -111,9 +111,9 @@ const char* AFFormatSystemError(int32_t systemError)
         return out;
     const char* text = OSGetSystemErrorText(systemError);
     if (text != nullptr)
-        UUCopyString(text, out, AF_ERROR_TEXT_SIZE);
+        UUCopyString(text, out, kAFErrorTextSize);
     else
-        UULoadStringOrDefault(428, out, "Unknown system error.", AF_ERROR_TEXT_SIZE);
+        UULoadStringOrDefault(428, out, "Unknown system error.", kAFErrorTextSize);
     return out;
 }
 

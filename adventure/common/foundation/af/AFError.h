@@ -8,7 +8,7 @@
 #include "foundation/af/AFErrorCodes.h"
 #include "foundation/uu/UUDirectory.h"
 
-constexpr int32_t AF_ERROR_TEXT_SIZE = 1024;
+constexpr int32_t kAFErrorTextSize = 1024;
 
 struct AFErrorState {
     // The running program's code (AFProgramErrorCode), 0 while nothing is
@@ -16,11 +16,11 @@ struct AFErrorState {
     std::atomic<int32_t> code{AFE_NO_ERROR};
     int32_t systemError = 0;
     UUDirectory folder;
-    char fileName[UUMaxPath] = {};
+    char fileName[kUUMaxPath] = {};
     // The message of AFE_USER_ERROR; nothing in the programs fills it.
-    char userText[AF_ERROR_TEXT_SIZE] = {};
+    char userText[kAFErrorTextSize] = {};
     // The result buffer of AFFormatErrorMessage and AFFormatSystemError.
-    char messageText[AF_ERROR_TEXT_SIZE] = {};
+    char messageText[kAFErrorTextSize] = {};
 };
 
 extern AFErrorState AFTheErrorState;

@@ -5,7 +5,7 @@
 namespace {
 
 // The adventure's table, indexed by code.
-const char* const kMessages[AFE_CODE_COUNT_WITH_FILMS] = {
+const char* const kMessages[kAFErrorCodeCountWithFilms] = {
     "No error.",
     "Could not load cursor.",
     "Failed without error.",
@@ -58,7 +58,7 @@ const char* const kMessages[AFE_CODE_COUNT_WITH_FILMS] = {
 };
 
 constexpr int32_t kFilmBlockSize = MME_SCRIPT_FILE_NOT_FOUND - MME_FILM_RESOURCE_FILE_NOT_FOUND;
-static_assert(AFE_CODE_COUNT_WITH_FILMS - kFilmBlockSize == AFE_CODE_COUNT_WITHOUT_FILMS);
+static_assert(kAFErrorCodeCountWithFilms - kFilmBlockSize == kAFErrorCodeCountWithoutFilms);
 
 std::atomic<int32_t> gTable{static_cast<int32_t>(AFErrorCodeTable::WithFilms)};
 
@@ -80,7 +80,7 @@ int32_t AFProgramErrorCode(AFErrorCode name)
     return code - kFilmBlockSize;
 }
 
-int32_t AFGetErrorCodeCount() { return HasFilms() ? AFE_CODE_COUNT_WITH_FILMS : AFE_CODE_COUNT_WITHOUT_FILMS; }
+int32_t AFGetErrorCodeCount() { return HasFilms() ? kAFErrorCodeCountWithFilms : kAFErrorCodeCountWithoutFilms; }
 
 const char* AFGetErrorCodeMessage(int32_t code)
 {

@@ -64,11 +64,11 @@ enum AFErrorCode : int32_t {
     MME_SCRIPT_FILE_WRONG_LANGUAGE = 48,
 
     // One past the adventure's last code.
-    AFE_CODE_COUNT_WITH_FILMS = 49,
+    kAFErrorCodeCountWithFilms = 49,
 };
 
 // One past the explore program's last code.
-constexpr int32_t AFE_CODE_COUNT_WITHOUT_FILMS = 38;
+constexpr int32_t kAFErrorCodeCountWithoutFilms = 38;
 
 enum class AFErrorCodeTable : int32_t {
     WithFilms = 0,    // the adventure (the default)

@@ -21,12 +21,12 @@ void AFBuildLogicalPalette(const AFPaletteQuad* entries, bool paletteDevice, AFL
             e.red = static_cast<uint8_t>(i);
             e.green = 0;
             e.blue = 0;
-            e.flags = AF_PC_EXPLICIT;
+            e.flags = kAFPaletteExplicit;
         } else {
             e.red = entries[i].red;
             e.green = entries[i].green;
             e.blue = entries[i].blue;
-            e.flags = AF_PC_NOCOLLAPSE;
+            e.flags = kAFPaletteNoCollapse;
         }
     }
 }

@@ -12,8 +12,8 @@ struct AFPaletteQuad {
 };
 
 // Flags of a logical palette entry.
-constexpr uint8_t AF_PC_EXPLICIT = 0x02;   // red holds a system palette index
-constexpr uint8_t AF_PC_NOCOLLAPSE = 0x04; // the colour gets its own entry
+constexpr uint8_t kAFPaletteExplicit = 0x02;   // red holds a system palette index
+constexpr uint8_t kAFPaletteNoCollapse = 0x04; // the colour gets its own entry
 
 struct AFPaletteEntry {
     uint8_t red = 0;

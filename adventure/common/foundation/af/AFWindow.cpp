@@ -99,7 +99,7 @@ AFWindow::~AFWindow()
             if (!OSIsWindow(child))
                 continue;
             if (OSGetWindowThreadId(child) != self) {
-                OSSendMessage(child, AFM_DESTROY_WITH_WINDOW, 0, 0);
+                OSSendMessage(child, kAFMessageDestroyWithWindow, 0, 0);
                 continue;
             }
             AFControl* control = AFControl::FromWindow(child);
@@ -156,12 +156,12 @@ void AFWindow::SendToChildren(uint32_t message)
         OSSendMessage(children[i], message, 0, 0);
 }
 
-void AFWindow::OnApplicationActivate() { SendToChildren(AFM_APPLICATION_ACTIVATE); }
-void AFWindow::OnApplicationDeactivate() { SendToChildren(AFM_APPLICATION_DEACTIVATE); }
+void AFWindow::OnApplicationActivate() { SendToChildren(kAFMessageApplicationActivate); }
+void AFWindow::OnApplicationDeactivate() { SendToChildren(kAFMessageApplicationDeactivate); }
 
 void AFWindow::OnActivate()
 {
-    SendToChildren(AFM_WINDOW_ACTIVATE);
+    SendToChildren(kAFMessageWindowActivate);
     // The saved control may have been destroyed since the window was
     // deactivated: it is only used while it is still bound to one of the
     // window's child windows.
@@ -190,11 +190,11 @@ void AFWindow::OnDeactivate()
     AFControl* focused = GetFocusedControl();
     if (focused != nullptr)
         savedFocusControl_ = focused;
-    SendToChildren(AFM_WINDOW_DEACTIVATE);
+    SendToChildren(kAFMessageWindowDeactivate);
 }
 
-void AFWindow::OnMoved() { SendToChildren(AFM_WINDOW_MOVED); }
-void AFWindow::OnPaletteChanged() { SendToChildren(AFM_PALETTE_CHANGED); }
+void AFWindow::OnMoved() { SendToChildren(kAFMessageWindowMoved); }
+void AFWindow::OnPaletteChanged() { SendToChildren(kAFMessagePaletteChanged); }
 
 void AFWindow::GetClientSizeLimits(AFClientSizeLimits* limits)
 {
@@ -499,7 +499,7 @@ int64_t AFControl::WindowProc(OSWindowHandle window, uint32_t message, uint64_t 
     } else {
         object = FromWindow(window);
     }
-    if (message == AFM_DESTROY_WITH_WINDOW) {
+    if (message == kAFMessageDestroyWithWindow) {
         if (object != nullptr && object->DeletesWithWindow())
             delete object;
         return 1;
@@ -534,22 +534,22 @@ bool AFControl::HandleMessage(OSWindowHandle /*window*/, uint32_t message, uint6
     case OSM_MOVE:
     case OSM_SIZE:
         return true;
-    case AFM_APPLICATION_ACTIVATE:
+    case kAFMessageApplicationActivate:
         OnApplicationActivate();
         return true;
-    case AFM_APPLICATION_DEACTIVATE:
+    case kAFMessageApplicationDeactivate:
         OnApplicationDeactivate();
         return true;
-    case AFM_WINDOW_ACTIVATE:
+    case kAFMessageWindowActivate:
         OnWindowActivate();
         return true;
-    case AFM_WINDOW_DEACTIVATE:
+    case kAFMessageWindowDeactivate:
         OnWindowDeactivate();
         return true;
-    case AFM_WINDOW_MOVED:
+    case kAFMessageWindowMoved:
         OnWindowMoved();
         return true;
-    case AFM_PALETTE_CHANGED:
+    case kAFMessagePaletteChanged:
         OnPaletteChanged();
         return true;
     default:

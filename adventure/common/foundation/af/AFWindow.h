@@ -16,15 +16,15 @@
 class AFControl;
 
 // Private messages the frame window sends to its child windows.
-constexpr uint32_t AFM_APPLICATION_ACTIVATE = 0x8000;
-constexpr uint32_t AFM_APPLICATION_DEACTIVATE = 0x8001;
-constexpr uint32_t AFM_WINDOW_ACTIVATE = 0x8002;
-constexpr uint32_t AFM_WINDOW_DEACTIVATE = 0x8003;
-constexpr uint32_t AFM_WINDOW_MOVED = 0x8004;
-constexpr uint32_t AFM_PALETTE_CHANGED = 0x8005;
+constexpr uint32_t kAFMessageApplicationActivate = 0x8000;
+constexpr uint32_t kAFMessageApplicationDeactivate = 0x8001;
+constexpr uint32_t kAFMessageWindowActivate = 0x8002;
+constexpr uint32_t kAFMessageWindowDeactivate = 0x8003;
+constexpr uint32_t kAFMessageWindowMoved = 0x8004;
+constexpr uint32_t kAFMessagePaletteChanged = 0x8005;
 // Sent by a window being destroyed to a child window of another thread, so
 // that the child's own thread destroys the control object bound to it.
-constexpr uint32_t AFM_DESTROY_WITH_WINDOW = 0xBF00;
+constexpr uint32_t kAFMessageDestroyWithWindow = 0xBF00;
 
 // The name of the window property that holds a window's AFWindow object
 // ("Nivelo APFW"); null while no window holds a reference to it.

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // True when the machine stores values little-endian.
-constexpr bool UUMachineIsLittleEndian = std::endian::native == std::endian::little;
+constexpr bool kUUMachineIsLittleEndian = std::endian::native == std::endian::little;
 // The machine's byte order as a stream byte order (0 little, 1 big).
-constexpr int32_t UUMachineByteOrder = UUMachineIsLittleEndian ? 0 : 1;
+constexpr int32_t kUUMachineByteOrder = kUUMachineIsLittleEndian ? 0 : 1;
 
 constexpr uint16_t UUSwap16(uint16_t v)
 {

@@ -40,7 +40,7 @@ void UUCopyIfDistinct(const void* source, void* destination, int32_t n)
 
 bool UUFormatPath(char* out, const char* format, ...)
 {
-    char formatted[UUMaxPath];
+    char formatted[kUUMaxPath];
     va_list arguments;
     va_start(arguments, format);
     const int n = std::vsnprintf(formatted, sizeof formatted, format, arguments);
@@ -50,9 +50,9 @@ bool UUFormatPath(char* out, const char* format, ...)
         return false;
     }
     // A cut by the formatter may have split a double-byte character.
-    if (n >= UUMaxPath)
-        formatted[UUWholeCharacterLength(formatted, UUMaxPath - 1)] = '\0';
-    return UUCopyString(formatted, out, UUMaxPath) && n < UUMaxPath;
+    if (n >= kUUMaxPath)
+        formatted[UUWholeCharacterLength(formatted, kUUMaxPath - 1)] = '\0';
+    return UUCopyString(formatted, out, kUUMaxPath) && n < kUUMaxPath;
 }
 
 int32_t UUCountChars(const char* text)

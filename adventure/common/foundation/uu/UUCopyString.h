@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The size of path buffers: at most 259 characters and the zero.
-constexpr int32_t UUMaxPath = 260;
+constexpr int32_t kUUMaxPath = 260;
 
 // Copies whole characters of source while they fit in size - 1 bytes and
 // terminates destination. True when the whole source fit. A null or empty
@@ -16,7 +16,7 @@ bool UUAppendString(const char* source, char* destination, int32_t size);
 void UUCopyIfDistinct(const void* source, void* destination, int32_t n);
 
 // Formats into at most 259 characters, then copies (UUCopyString) into out,
-// which holds UUMaxPath bytes. The format must be a literal of the program:
+// which holds kUUMaxPath bytes. The format must be a literal of the program:
 // outside text goes in as an argument, never as the format. False when the
 // result was cut.
 bool UUFormatPath(char* out, const char* format, ...) __attribute__((format(printf, 2, 3)));

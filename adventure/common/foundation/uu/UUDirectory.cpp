@@ -14,14 +14,14 @@ bool IsPlainName(const char* name)
            std::strchr(name, '/') == nullptr;
 }
 
-// folder + name into out (UUMaxPath bytes); false when it does not fit or
+// folder + name into out (kUUMaxPath bytes); false when it does not fit or
 // the name is not plain.
 bool JoinPath(char* out, const UUDirectory& folder, const char* name)
 {
     out[0] = '\0';
     if (!folder.IsValid() || !IsPlainName(name))
         return false;
-    if (!UUCopyString(folder.Get(), out, UUMaxPath) || !UUAppendString(name, out, UUMaxPath)) {
+    if (!UUCopyString(folder.Get(), out, kUUMaxPath) || !UUAppendString(name, out, kUUMaxPath)) {
         out[0] = '\0';
         return false;
     }
@@ -48,13 +48,13 @@ void UUDirectory::Set(const char* text)
     path_[0] = '\0';
     if (text == nullptr || UUGetRootLength(text) < 0)
         return;
-    if (!UUCopyString(text, path_, UUMaxPath)) {
+    if (!UUCopyString(text, path_, kUUMaxPath)) {
         path_[0] = '\0';
         return;
     }
     const size_t n = std::strlen(path_);
     if (path_[n - 1] != '/') {
-        if (n + 1 >= UUMaxPath) {
+        if (n + 1 >= kUUMaxPath) {
             path_[0] = '\0';
             return;
         }
@@ -75,7 +75,7 @@ bool UUDirectory::operator==(const UUDirectory& other) const
 
 bool UUDirectory::SetToProgramDirectory()
 {
-    char file[UUMaxPath];
+    char file[kUUMaxPath];
     Clear();
     if (!OSGetProgramFile(file, sizeof file))
         return false;
@@ -89,7 +89,7 @@ bool UUDirectory::SetToProgramDirectory()
 
 bool UUGetCurrentDirectory(UUDirectory& out)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     out.Clear();
     if (!OSGetCurrentFolder(path, sizeof path) || path[0] == '\0')
         return false;
@@ -112,7 +112,7 @@ bool UUMakeFilePath(char* out, int32_t size, const UUDirectory& folder, const ch
     if (size <= 0)
         return false;
     out[0] = '\0';
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     if (!UUDirectoryExists(folder) || !JoinPath(path, folder, name))
         return false;
     if (!UUCopyString(path, out, size)) {
@@ -124,13 +124,13 @@ bool UUMakeFilePath(char* out, int32_t size, const UUDirectory& folder, const ch
 
 bool UUFileExists(const UUDirectory& folder, const char* name)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     return JoinPath(path, folder, name) && KindOf(path, false, nullptr) == OSEntryFile;
 }
 
 bool UUIsReadOnlyFile(const UUDirectory& folder, const char* name)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     OSEntryInfo info;
     return UUMakeFilePath(path, sizeof path, folder, name) && KindOf(path, false, &info) == OSEntryFile &&
            info.readOnly;
@@ -151,12 +151,12 @@ void UUGetFileExtension(char* out, int32_t size, const char* name)
         p += OSIsLeadByte(static_cast<uint8_t>(*p)) && p[1] != '\0' ? 2 : 1;
     }
     if (dot != nullptr)
-        UUCopyString(dot + 1, out, size < UUMaxPath ? size : UUMaxPath);
+        UUCopyString(dot + 1, out, size < kUUMaxPath ? size : kUUMaxPath);
 }
 
 bool UUFindSubdirectory(const UUDirectory& folder, const char* name, UUDirectory& out)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     out.Clear();
     if (!JoinPath(path, folder, name))
         return false;
@@ -181,7 +181,7 @@ bool UUSplitLastComponent(char* path, char* name)
         --slash;
     if (slash < 0)
         return false;
-    UUCopyString(path + slash + 1, name, UUMaxPath);
+    UUCopyString(path + slash + 1, name, kUUMaxPath);
     path[slash + 1] = '\0';
     return true;
 }
@@ -197,8 +197,8 @@ bool UUParentDirectory(const UUDirectory& folder, char* name, int32_t nameSize, 
         UUCopyString(folder.Get(), name, nameSize);
         return true;
     }
-    char path[UUMaxPath];
-    char last[UUMaxPath];
+    char path[kUUMaxPath];
+    char last[kUUMaxPath];
     UUCopyString(folder.Get(), path, sizeof path);
     if (!UUSplitLastComponent(path, last))
         return false;
@@ -209,10 +209,10 @@ bool UUParentDirectory(const UUDirectory& folder, char* name, int32_t nameSize, 
 
 bool UUCreateSubdirectory(const UUDirectory& folder, const char* name, UUDirectory& out)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     out.Clear();
     // The new folder must fit with its trailing "/".
-    if (!JoinPath(path, folder, name) || std::strlen(path) + 1 >= UUMaxPath)
+    if (!JoinPath(path, folder, name) || std::strlen(path) + 1 >= kUUMaxPath)
         return false;
     if (OSCreateFolder(path) != 0)
         return false;
@@ -222,7 +222,7 @@ bool UUCreateSubdirectory(const UUDirectory& folder, const char* name, UUDirecto
 
 bool UUDeleteEntry(const UUDirectory& folder, const char* name)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     if (!JoinPath(path, folder, name))
         return false;
     switch (KindOf(path, true, nullptr)) {
@@ -292,17 +292,17 @@ bool DottedToColonPath(const char* text, char* out)
         if (n == 1 && p[0] == '.') {
             // dropped
         } else if (n == 2 && p[0] == '.' && p[1] == '.') {
-            if (!UUAppendString(":", out, UUMaxPath))
+            if (!UUAppendString(":", out, kUUMaxPath))
                 return false;
         } else {
             if (p[0] == '.')
                 return false;
-            char component[UUMaxPath];
+            char component[kUUMaxPath];
             if (n >= sizeof component)
                 return false;
             std::memcpy(component, p, n);
             component[n] = '\0';
-            if (!UUAppendString(component, out, UUMaxPath) || !UUAppendString(":", out, UUMaxPath))
+            if (!UUAppendString(component, out, kUUMaxPath) || !UUAppendString(":", out, kUUMaxPath))
                 return false;
         }
         if (end == nullptr)
@@ -325,20 +325,20 @@ bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folde
             folder = whole;
             return true;
         }
-        char path[UUMaxPath];
-        char last[UUMaxPath];
+        char path[kUUMaxPath];
+        char last[kUUMaxPath];
         if (!UUCopyString(text, path, sizeof path) || !UUSplitLastComponent(path, last) || last[0] == '\0')
             return false;
         UUDirectory rest(path);
         if (!UUDirectoryExists(rest))
             return false;
         folder = rest;
-        UUCopyString(last, name, UUMaxPath);
+        UUCopyString(last, name, kUUMaxPath);
         return true;
     }
     if (!UUDirectoryExists(base))
         return false;
-    char colonPath[UUMaxPath];
+    char colonPath[kUUMaxPath];
     if (text[0] == ':') {
         if (!UUCopyString(text + 1, colonPath, sizeof colonPath))
             return false;
@@ -346,7 +346,7 @@ bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folde
         return false;
     }
     UUDirectory at = base;
-    char accepted[UUMaxPath] = "";
+    char accepted[kUUMaxPath] = "";
     const char* p = colonPath;
     while (*p != '\0') {
         if (accepted[0] != '\0')
@@ -354,13 +354,13 @@ bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folde
         const char* end = std::strchr(p, ':');
         const size_t n = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
         if (n == 0) {
-            char parentName[UUMaxPath];
+            char parentName[kUUMaxPath];
             UUDirectory parent;
             if (UUIsRootDirectory(at) || !UUParentDirectory(at, parentName, sizeof parentName, parent))
                 return false;
             at = parent;
         } else {
-            char component[UUMaxPath];
+            char component[kUUMaxPath];
             if (n >= sizeof component)
                 return false;
             std::memcpy(component, p, n);
@@ -378,7 +378,7 @@ bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folde
         p = end + 1;
     }
     folder = at;
-    UUCopyString(accepted, name, UUMaxPath);
+    UUCopyString(accepted, name, kUUMaxPath);
     return true;
 }
 
@@ -389,7 +389,7 @@ bool UUIsValidFileName(const char* name)
 
 bool UUGetPersonalDirectory(UUDirectory& out)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     out.Clear();
     if (!OSGetPersonalFolder(path, sizeof path))
         return false;

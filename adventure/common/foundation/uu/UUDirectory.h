@@ -28,7 +28,7 @@ public:
     bool operator==(const UUDirectory& other) const;
 
 private:
-    char path_[UUMaxPath];
+    char path_[kUUMaxPath];
 };
 
 // The length of the root at the start of path: 1 for "/", -1 when the path
@@ -67,7 +67,7 @@ bool UUParentDirectory(const UUDirectory& folder, char* name, int32_t nameSize, 
 // Splits the last component off path (in place): false when the path has no
 // valid root or is only a root; otherwise one trailing "/" is dropped, name
 // is the text after the last remaining "/" and path keeps everything up to
-// and including that "/". path and name hold UUMaxPath bytes.
+// and including that "/". path and name hold kUUMaxPath bytes.
 bool UUSplitLastComponent(char* path, char* name);
 // True when name may be used as a file name made from outside input (a
 // player's name): not empty, not "." or "..", and none of / \ : * ? " < > |
@@ -86,7 +86,7 @@ bool UUGetShortPath(const UUDirectory& folder, char* out, int32_t size);
 // What a folder walk hands out.
 struct UUDirectoryEntryInfo {
     const UUDirectory* directory;
-    char name[UUMaxPath];
+    char name[kUUMaxPath];
     // Not a folder.
     bool isFile;
     // The low 32 bits of the file size; -1 for folders.
@@ -122,6 +122,6 @@ bool UUWalkDirectory(const UUDirectory& folder, UUDirectoryEntryProcessor& proce
 
 // Resolves a name given on the command line against a base folder into a
 // folder and a name: an absolute path, a colon path (":sub:file") or a dotted path ("./sub/file", "../x").
-// name holds UUMaxPath bytes; it is one plain name (a last component that is
+// name holds kUUMaxPath bytes; it is one plain name (a last component that is
 // not a plain name, such as "a/b" or "..", fails the resolution).
 bool UUResolvePath(const char* text, const UUDirectory& base, UUDirectory& folder, char* name);

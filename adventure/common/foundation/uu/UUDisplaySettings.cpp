@@ -14,7 +14,7 @@ void UUDisplaySettings::SetRequestedMode(UUDeltaBase size, int32_t bitsPerPixel,
 
 bool UUDisplaySettings::Apply()
 {
-    if (placement_ != PLACEMENT_FULL_SCREEN) {
+    if (placement_ != kPlacementFullScreen) {
         if (requestedBitsPerPixel_ == 0)
             return true;
         const OSDisplayMode current = OSGetCurrentDisplayMode();
@@ -42,7 +42,7 @@ bool UUDisplaySettings::Apply()
 
 void UUDisplaySettings::Restore()
 {
-    if (placement_ != PLACEMENT_FULL_SCREEN || changed_ == 0)
+    if (placement_ != kPlacementFullScreen || changed_ == 0)
         return;
     OSDisplayMode mode{savedWidth_, savedHeight_, savedBitsPerPixel_};
     OSSetDisplayMode(mode);

@@ -8,7 +8,7 @@
 class UUDisplaySettings {
 public:
     // Placement: the picture is full screen at the requested size.
-    static constexpr int32_t PLACEMENT_FULL_SCREEN = 3;
+    static constexpr int32_t kPlacementFullScreen = 3;
 
     UUDisplaySettings() = default;
 

@@ -22,7 +22,7 @@ UUFile::~UUFile()
 
 bool UUFile::Open(const UUDirectory& folder, const char* name, int32_t mode)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     // An empty path (the folder does not exist, or the name does not fit)
     // makes the open fail.
     if (!UUMakeFilePath(path, sizeof path, folder, name))
@@ -159,8 +159,8 @@ UUReplacingFile::~UUReplacingFile()
 bool UUReplacingFile::OpenReplacing(const UUDirectory& folder, const char* name)
 {
     Discard();
-    char temporary[UUMaxPath];
-    char path[UUMaxPath];
+    char temporary[kUUMaxPath];
+    char path[kUUMaxPath];
     const bool named = UUCopyString(".", temporary, sizeof temporary) &&
                        UUAppendString(name, temporary, sizeof temporary) &&
                        UUAppendString(".new", temporary, sizeof temporary) &&

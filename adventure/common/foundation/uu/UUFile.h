@@ -55,7 +55,7 @@ private:
     int fileHandle_ = -1;
     bool isOpen_ = false;
     int32_t mode_ = UUFileModeRead;
-    char path_[UUMaxPath] = "";
+    char path_[kUUMaxPath] = "";
 };
 
 // A file that replaces folder + name only when it is complete: it is written
@@ -75,5 +75,5 @@ public:
     void Discard();
 
 private:
-    char finalPath_[UUMaxPath] = "";
+    char finalPath_[kUUMaxPath] = "";
 };

@@ -8,15 +8,15 @@ std::atomic<UUMessageBox> UUMessageBoxHook{nullptr};
 
 bool UUPromptForMissingCD()
 {
-    char text[UUStringBufferSize];
-    char caption[UUStringBufferSize];
+    char text[kUUStringBufferSize];
+    char caption[kUUStringBufferSize];
     UULoadGroupStringOrDefault(375, 0, text, "Reinsert the CD.");
     UULoadGroupStringOrDefault(375, 1, caption, "Missing CD");
     const UUMessageBox box = UUMessageBoxHook.load();
     if (box == nullptr)
         return false;
     return box(text, caption, UUMessageBoxOK | UUMessageBoxIconError | UUMessageBoxSystemModal) ==
-           UUMessageBoxResultOK;
+           kUUMessageBoxResultOK;
 }
 
 bool UURecoverableCDFile::Read(void* buffer, int32_t n)

@@ -26,10 +26,10 @@ enum UUMessageBoxFlags : uint32_t {
     UUMessageBoxIconInformation = 0x40,
     UUMessageBoxSystemModal = 0x1000,
 };
-constexpr int32_t UUMessageBoxResultOK = 1;
+constexpr int32_t kUUMessageBoxResultOK = 1;
 
 // Shows a message box (text and caption in the code page) owned by the
-// active window and returns the button chosen (UUMessageBoxResultOK for OK).
+// active window and returns the button chosen (kUUMessageBoxResultOK for OK).
 // The window layer installs its own at start-up; without one the box cannot
 // be shown and the answer is 0, so the read fails with its error.
 using UUMessageBox = int32_t (*)(const char* text, const char* caption, uint32_t flags);

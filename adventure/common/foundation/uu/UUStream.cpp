@@ -33,10 +33,10 @@ bool UUReader::ReadByteOrderMark()
     if (!Read(mark, 2))
         return false;
     const uint16_t value = static_cast<uint16_t>(mark[0] | mark[1] << 8);
-    if (value == UUByteOrderMarkLittle) {
+    if (value == kUUByteOrderMarkLittle) {
         if (GetByteOrder() != UUByteOrderLittleEndian)
             SetByteOrder(UUByteOrderLittleEndian);
-    } else if (value == UUByteOrderMarkBig) {
+    } else if (value == kUUByteOrderMarkBig) {
         if (GetByteOrder() != UUByteOrderBigEndian)
             SetByteOrder(UUByteOrderBigEndian);
     } else {
@@ -58,7 +58,7 @@ bool ReadUnits(UUReader& reader, void* values, int32_t n, int32_t width)
     }
     if (!reader.Read(values, n * width))
         return false;
-    if (reader.GetByteOrder() != UUMachineByteOrder) {
+    if (reader.GetByteOrder() != kUUMachineByteOrder) {
         if (width == 2)
             UUSwapShorts(values, n);
         else
@@ -136,7 +136,7 @@ bool WriteUnits(UUWriter& writer, const void* values, int32_t n, int32_t width)
         writer.SetError(UUStreamErrorBadParameter);
         return false;
     }
-    if constexpr (UUMachineIsLittleEndian) {
+    if constexpr (kUUMachineIsLittleEndian) {
         return writer.Write(values, n * width) && writer.GetError() == 0;
     } else {
         uint8_t scratch[kSwapChunk * 4];

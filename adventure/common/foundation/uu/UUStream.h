@@ -33,8 +33,8 @@ enum UUStreamError : int32_t {
 
 // Byte-order marks: "II" little-endian, "MM" big-endian. Each reads the same
 // in either byte order.
-constexpr uint16_t UUByteOrderMarkLittle = 0x4949;
-constexpr uint16_t UUByteOrderMarkBig = 0x4D4D;
+constexpr uint16_t kUUByteOrderMarkLittle = 0x4949;
+constexpr uint16_t kUUByteOrderMarkBig = 0x4D4D;
 
 class UUReader {
 public:

@@ -67,6 +67,6 @@ bool UULoadLongString(int64_t id, UUString& string)
         string.Assign(nullptr, 0);
         return false;
     }
-    string.Assign(text, UUWholeCharacterLength(text, UULongStringBufferSize - 1));
+    string.Assign(text, UUWholeCharacterLength(text, kUULongStringBufferSize - 1));
     return true;
 }

@@ -8,9 +8,9 @@
 #include "foundation/uu/UUString.h"
 
 // The size of the loaders' buffers unless said otherwise.
-constexpr int32_t UUStringBufferSize = 256;
+constexpr int32_t kUUStringBufferSize = 256;
 // The size of the long-string loader's buffer.
-constexpr int32_t UULongStringBufferSize = 16384;
+constexpr int32_t kUULongStringBufferSize = 16384;
 
 struct UUStringTableEntry {
     uint16_t id;
@@ -46,12 +46,12 @@ const char* UUFindString(int64_t id);
 
 // True and the text (cut on a character boundary to fit size bytes), or
 // false and an empty buffer.
-bool UULoadString(int64_t id, char* buffer, int32_t size = UUStringBufferSize);
+bool UULoadString(int64_t id, char* buffer, int32_t size = kUUStringBufferSize);
 // The text, or the default (bounded copy) and false.
-bool UULoadStringOrDefault(int64_t id, char* buffer, const char* defaultText, int32_t size = UUStringBufferSize);
-bool UULoadGroupString(int32_t group, int32_t index, char* buffer, int32_t size = UUStringBufferSize);
+bool UULoadStringOrDefault(int64_t id, char* buffer, const char* defaultText, int32_t size = kUUStringBufferSize);
+bool UULoadGroupString(int32_t group, int32_t index, char* buffer, int32_t size = kUUStringBufferSize);
 bool UULoadGroupStringOrDefault(int32_t group, int32_t index, char* buffer, const char* defaultText,
-                                int32_t size = UUStringBufferSize);
+                                int32_t size = kUUStringBufferSize);
 // The text, at most 16383 bytes, into a string; an empty string and false
 // when it is missing.
 bool UULoadLongString(int64_t id, UUString& string);

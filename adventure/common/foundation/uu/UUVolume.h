@@ -6,7 +6,7 @@
 struct UUVolumeEntryInfo {
     // The volume's root folder (its mount point).
     UUDirectory root;
-    char label[UUMaxPath];
+    char label[kUUMaxPath];
 };
 
 class UUVolumeEntryProcessor {
@@ -23,7 +23,7 @@ public:
     bool Process(const UUVolumeEntryInfo& entry) override;
 
     UUDirectory foundRoot_;
-    char wantedLabel_[UUMaxPath];
+    char wantedLabel_[kUUMaxPath];
 };
 
 // Hands every volume to the processor: first the fixed ones, then the

@@ -276,7 +276,7 @@ bool MMPictureLoader::ReadResource(int32_t index)
 
 bool MMPictureLoader::FinishData(int32_t index, uint8_t* block, uint32_t size)
 {
-    const bool big = file_->IsBigEndian() != !UUMachineIsLittleEndian;
+    const bool big = file_->IsBigEndian() != !kUUMachineIsLittleEndian;
     const bool indexed = file_->IsIndexed(index);
     const UUDeltaBase dimensions = file_->GetSize(index);
     uint32_t paletteBytes = 0;

@@ -39,8 +39,8 @@ bool MMReportError(int32_t code, const UUDirectory& folder, const char* fileName
 struct MMResourceErrorReport {
     int32_t code;
     int32_t systemError;
-    char folder[UUMaxPath];
-    char fileName[UUMaxPath];
+    char folder[kUUMaxPath];
+    char fileName[kUUMaxPath];
 };
 MMResourceErrorReport MMGetLastResourceError();
 void MMClearLastResourceError();

@@ -93,7 +93,7 @@ private:
 
     bool good_ = true;
     UUDirectory directory_;
-    char fileName_[UUMaxPath] = "";
+    char fileName_[kUUMaxPath] = "";
     UURecoverableCDFile file_;
     UURandomAccessStream* stream_;
     bool open_ = false;

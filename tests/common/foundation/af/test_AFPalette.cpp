@@ -16,15 +16,16 @@ TEST(Palette, LogicalPaletteOnPaletteAndTrueColourDevices)
     for (int i = 0; i < 256; ++i) {
         const AFPaletteEntry& e = palette.entries[i];
         if (i < 10 || i >= 246) {
-            EXPECT_EQ(e, (AFPaletteEntry{static_cast<uint8_t>(i), 0, 0, AF_PC_EXPLICIT})) << i;
+            EXPECT_EQ(e, (AFPaletteEntry{static_cast<uint8_t>(i), 0, 0, kAFPaletteExplicit})) << i;
         } else {
-            EXPECT_EQ(e, (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue, AF_PC_NOCOLLAPSE})) << i;
+            EXPECT_EQ(e, (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue, kAFPaletteNoCollapse}))
+                << i;
         }
     }
     AFBuildLogicalPalette(entries, false, &palette);
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(palette.entries[i], (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue,
-                                                      AF_PC_NOCOLLAPSE}))
+        EXPECT_EQ(palette.entries[i],
+                  (AFPaletteEntry{entries[i].red, entries[i].green, entries[i].blue, kAFPaletteNoCollapse}))
             << i;
     AFPaletteQuad copy[256];
     AFCopyPalette(copy, entries);

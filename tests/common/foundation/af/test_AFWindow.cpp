@@ -270,7 +270,7 @@ TEST_F(WindowObjects, SetPaletteCopiesTheEntriesAndBuildsTheLogicalPalette)
     ASSERT_NE(window->GetLogicalPalette(), nullptr);
     EXPECT_EQ(window->GetPaletteEntries()[77], entries[77]);
     EXPECT_EQ(window->GetLogicalPalette()->entries[3].red, entries[3].red);
-    EXPECT_EQ(window->GetLogicalPalette()->entries[3].flags, AF_PC_NOCOLLAPSE);
+    EXPECT_EQ(window->GetLogicalPalette()->entries[3].flags, kAFPaletteNoCollapse);
     // The same buffer again changes nothing.
     window->SetPalette(window->GetPaletteEntries());
     EXPECT_EQ(window->GetPaletteEntries()[77], entries[77]);

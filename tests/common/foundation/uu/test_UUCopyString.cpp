@@ -52,7 +52,7 @@ TEST(CopyString, AppendsAndFormats)
     EXPECT_FALSE(UUAppendString("efghij", out, sizeof out));
     EXPECT_STREQ(out, "abcdefg");
 
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     ASSERT_TRUE(UUFormatPath(path, "%s%s", "/data/", "Tbpic.mmp"));
     EXPECT_STREQ(path, "/data/Tbpic.mmp");
     // Outside text is an argument, so its "%" stays as it is.

@@ -66,7 +66,7 @@ TEST(Directory, FolderAndFileQueries)
     EXPECT_TRUE(UUIsRootDirectory(UUDirectory("/")));
     EXPECT_FALSE(UUIsRootDirectory(temp.Folder()));
 
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     ASSERT_TRUE(UUMakeFilePath(path, sizeof path, temp.Folder(), "a.dat"));
     EXPECT_EQ(std::string(path), temp.Text() + "a.dat");
     EXPECT_FALSE(UUMakeFilePath(path, sizeof path, UUDirectory((temp.Text() + "none").c_str()), "a.dat"));
@@ -90,7 +90,7 @@ TEST(Directory, FolderAndFileQueries)
 
 TEST(Directory, FileExtension)
 {
-    char out[UUMaxPath];
+    char out[kUUMaxPath];
     UUGetFileExtension(out, sizeof out, "a.b.mmp");
     EXPECT_STREQ(out, "mmp");
     UUGetFileExtension(out, sizeof out, "noextension");
@@ -110,7 +110,7 @@ TEST(Directory, SubfoldersParentsAndSplits)
     EXPECT_FALSE(UUFindSubdirectory(temp.Folder(), "missing", none));
     EXPECT_FALSE(none.IsValid());
 
-    char name[UUMaxPath];
+    char name[kUUMaxPath];
     UUDirectory parent;
     ASSERT_TRUE(UUParentDirectory(sub, name, sizeof name, parent));
     EXPECT_STREQ(name, "sub");
@@ -121,17 +121,17 @@ TEST(Directory, SubfoldersParentsAndSplits)
     EXPECT_FALSE(UUParentDirectory(UUDirectory((temp.Text() + "gone").c_str()), name, sizeof name, parent));
     EXPECT_STREQ(name, "");
 
-    char path[UUMaxPath] = "/a/b/c/";
+    char path[kUUMaxPath] = "/a/b/c/";
     ASSERT_TRUE(UUSplitLastComponent(path, name));
     EXPECT_STREQ(path, "/a/b/");
     EXPECT_STREQ(name, "c");
-    char file[UUMaxPath] = "/a/b.txt";
+    char file[kUUMaxPath] = "/a/b.txt";
     ASSERT_TRUE(UUSplitLastComponent(file, name));
     EXPECT_STREQ(file, "/a/");
     EXPECT_STREQ(name, "b.txt");
-    char root[UUMaxPath] = "/";
+    char root[kUUMaxPath] = "/";
     EXPECT_FALSE(UUSplitLastComponent(root, name));
-    char relative[UUMaxPath] = "a/b";
+    char relative[kUUMaxPath] = "a/b";
     EXPECT_FALSE(UUSplitLastComponent(relative, name));
 }
 
@@ -158,7 +158,7 @@ TEST(Directory, CreateAndDelete)
     EXPECT_TRUE(std::filesystem::exists(temp.Path("full/inner")));
     EXPECT_FALSE(UUDeleteEntry(temp.Folder(), ".."));
 
-    char shortPath[UUMaxPath];
+    char shortPath[kUUMaxPath];
     ASSERT_TRUE(UUGetShortPath(temp.Folder(), shortPath, sizeof shortPath));
     EXPECT_EQ(std::string(shortPath), temp.Text());
 }
@@ -258,7 +258,7 @@ TEST(Directory, ResolvingCommandLineNames)
     const UUDirectory root("/");
     for (const Case& c : cases) {
         UUDirectory folder("/stale");
-        char name[UUMaxPath] = "stale";
+        char name[kUUMaxPath] = "stale";
         const bool ok = UUResolvePath(c.text.c_str(), c.from != nullptr ? *c.from : root, folder, name);
         EXPECT_EQ(ok, c.ok) << c.text;
         if (ok) {
@@ -267,7 +267,7 @@ TEST(Directory, ResolvingCommandLineNames)
         }
     }
     UUDirectory folder;
-    char name[UUMaxPath];
+    char name[kUUMaxPath];
     EXPECT_FALSE(UUResolvePath(":sub", UUDirectory((temp.Text() + "gone").c_str()), folder, name));
 }
 

@@ -20,7 +20,7 @@ TEST_F(DisplaySettings, FullScreenChangeIsRestored)
 {
     UUDisplaySettings settings;
     EXPECT_FALSE(settings.HasRequest());
-    settings.SetRequestedMode({640, 480}, 32, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
+    settings.SetRequestedMode({640, 480}, 32, UUDisplaySettings::kPlacementFullScreen);
     ASSERT_TRUE(settings.Apply());
     EXPECT_TRUE(settings.IsChanged());
     EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{640, 480, 32}));
@@ -31,7 +31,7 @@ TEST_F(DisplaySettings, FullScreenChangeIsRestored)
 TEST_F(DisplaySettings, AlreadyThereChangesNothingAndRestoreDoesNothing)
 {
     UUDisplaySettings settings;
-    settings.SetRequestedMode({1280, 1024}, 32, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
+    settings.SetRequestedMode({1280, 1024}, 32, UUDisplaySettings::kPlacementFullScreen);
     ASSERT_TRUE(settings.Apply());
     EXPECT_FALSE(settings.IsChanged());
     settings.Restore();
@@ -55,7 +55,7 @@ TEST_F(DisplaySettings, DepthOnlyChangeKeepsTheDesktopSize)
 TEST_F(DisplaySettings, AModeThatCannotBeSetFails)
 {
     UUDisplaySettings settings;
-    settings.SetRequestedMode({640, 480}, 24, UUDisplaySettings::PLACEMENT_FULL_SCREEN);
+    settings.SetRequestedMode({640, 480}, 24, UUDisplaySettings::kPlacementFullScreen);
     EXPECT_FALSE(settings.Apply());
     EXPECT_FALSE(settings.IsChanged());
     EXPECT_EQ(OSGetCurrentDisplayMode(), (OSDisplayMode{1280, 1024, 32}));

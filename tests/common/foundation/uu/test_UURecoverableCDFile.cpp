@@ -167,7 +167,7 @@ TEST(RecoverableCDFile, DefaultPromptShowsTheShippedTextsThroughTheBoxHook)
         text = t;
         caption = c;
         flags = f;
-        return UUMessageBoxResultOK;
+        return kUUMessageBoxResultOK;
     });
     EXPECT_TRUE(UUPromptForMissingCD());
     EXPECT_EQ(text, "Veuillez r\xE9ins\xE9rer le CD de Tamsel Brovaldi");

@@ -16,7 +16,7 @@ public:
 
 std::string Load(int64_t id)
 {
-    char buffer[UUStringBufferSize];
+    char buffer[kUUStringBufferSize];
     return UULoadString(id, buffer) ? std::string(buffer) : std::string("<missing>");
 }
 } // namespace
@@ -33,7 +33,7 @@ TEST(StringTable, IdsAreCutTo16Bits)
     ASSERT_NE(UUFindString(475), nullptr);
     EXPECT_EQ(Load(475 + 65536), UUFindString(475));
     EXPECT_EQ(UUFindString(475 - 65536), UUFindString(475));
-    char buffer[UUStringBufferSize];
+    char buffer[kUUStringBufferSize];
     ASSERT_TRUE(UULoadGroupString(375, 1, buffer));
     EXPECT_STREQ(buffer, UUFindString(47321));
 }
@@ -91,7 +91,7 @@ TEST(StringTable, ExploreTable)
 
 TEST(StringTable, DefaultsAndBounds)
 {
-    char buffer[UUStringBufferSize];
+    char buffer[kUUStringBufferSize];
     EXPECT_FALSE(UULoadStringOrDefault(25248, buffer, "Tamsel Brovaldi"));
     EXPECT_STREQ(buffer, "Tamsel Brovaldi");
     EXPECT_TRUE(UULoadGroupStringOrDefault(375, 0, buffer, "Reinsert the CD."));
@@ -125,8 +125,8 @@ TEST(StringTable, LongTextsAreCutAtTheLongBuffer)
     TableScope scope(&table);
     UUString text;
     ASSERT_TRUE(UULoadLongString(7, text));
-    EXPECT_EQ(text.Length(), UULongStringBufferSize - 1);
-    char buffer[UUStringBufferSize];
+    EXPECT_EQ(text.Length(), kUULongStringBufferSize - 1);
+    char buffer[kUUStringBufferSize];
     ASSERT_TRUE(UULoadString(7, buffer));
     EXPECT_EQ(std::strlen(buffer), 255u);
     // An empty text counts as missing, as the system's loader had it.
