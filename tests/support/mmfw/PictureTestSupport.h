@@ -39,6 +39,14 @@ inline TestPicture MakePicture(int16_t width, int16_t height, bool indexed, int3
     return p;
 }
 
+// A reference to picture index of a file.
+inline MMResourceReference PictureReference(uint16_t fileNumber, uint16_t index)
+{
+    MMResourceReference r;
+    r.SetPicture(MMMakeResourceID(fileNumber, index));
+    return r;
+}
+
 // Owns a loader for the length of a test and deletes it after.
 struct LoaderHolder {
     explicit LoaderHolder(const std::vector<uint8_t>& bytes, int32_t flags = 0)

@@ -30,11 +30,10 @@ std::vector<uint8_t> ThresholdFile()
     return writer.Build();
 }
 
+// Picture index of file 2, the file these tests write.
 MMResourceReference Picture(uint16_t index)
 {
-    MMResourceReference r;
-    r.SetPicture(MMMakeResourceID(2, index));
-    return r;
+    return PictureReference(2, index);
 }
 
 } // namespace
