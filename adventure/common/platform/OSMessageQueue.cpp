@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "platform/OSClock.h"
-#include "platform/OSMessageQueueInternal.h"
+#include "platform/internal/OSMessageQueueInternal.h"
 
 namespace {
 

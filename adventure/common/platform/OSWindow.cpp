@@ -17,7 +17,7 @@
 #include "platform/OSClock.h"
 #include "platform/OSCursor.h"
 #include "platform/OSInput.h"
-#include "platform/OSWindowInternal.h"
+#include "platform/internal/OSWindowInternal.h"
 
 namespace {
 
