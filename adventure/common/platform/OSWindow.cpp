@@ -53,34 +53,42 @@ struct ClassRecord {
     OSWindowClassInfo info;
 };
 
-std::recursive_mutex gLock;
-std::map<uint64_t, std::unique_ptr<Record>>& Windows()
+// Everything the layer knows about its windows. One lock guards all of it.
+struct WindowLayerState {
+    std::recursive_mutex lock;
+    std::map<uint64_t, std::unique_ptr<Record>> windows;
+    std::map<std::string, ClassRecord> classes;
+    std::vector<Timer> timers;
+    uint64_t nextId = 1;
+    uint64_t focus = 0;
+    uint64_t active = 0;
+    uint64_t capture = 0;
+    uint64_t hover = 0;
+    bool frameVisible = false;
+    OSPoint cursor;
+    uint8_t keys[256] = {};        // as input arrives: bit 7 down, bit 0 toggled
+    uint8_t messageKeys[256] = {}; // as of the messages taken so far
+    OSWindowPosObserver posObserver = nullptr;
+    void* posObserverContext = nullptr;
+    std::once_flag dispatcherOnce;
+};
+
+// The layer's state, made on first use and never destroyed: windows may be
+// touched while the process ends.
+WindowLayerState& State()
 {
-    static auto* windows = new std::map<uint64_t, std::unique_ptr<Record>>;
-    return *windows;
+    static auto* state = new WindowLayerState;
+    return *state;
 }
-std::map<std::string, ClassRecord>& Classes()
-{
-    static auto* classes = new std::map<std::string, ClassRecord>;
-    return *classes;
-}
-std::vector<Timer>& Timers()
-{
-    static auto* timers = new std::vector<Timer>;
-    return *timers;
-}
-uint64_t gNextId = 1;
-uint64_t gFocus = 0;
-uint64_t gActive = 0;
-uint64_t gCapture = 0;
-uint64_t gHover = 0;
-bool gFrameVisible = false;
-OSPoint gCursor;
-uint8_t gKeys[256];        // as input arrives: bit 7 down, bit 0 toggled
-uint8_t gMessageKeys[256]; // as of the messages taken so far
-OSWindowPosObserver gPosObserver = nullptr;
-void* gPosObserverContext = nullptr;
-std::once_flag gDispatcherOnce;
+
+// Holds the layer's lock for a scope.
+class LayerLock {
+public:
+    LayerLock() : guard_(State().lock) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> guard_;
+};
 
 uint64_t IdOf(OSWindowHandle h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); }
 OSWindowHandle HandleOf(uint64_t id) { return reinterpret_cast<OSWindowHandle>(static_cast<uintptr_t>(id)); }
@@ -89,15 +97,17 @@ Record* Find(uint64_t id)
 {
     if (id == 0)
         return nullptr;
-    auto& windows = Windows();
+    auto& windows = State().windows;
     auto it = windows.find(id);
     return it == windows.end() || it->second->destroying ? nullptr : it->second.get();
 }
 Record* Find(OSWindowHandle h) { return Find(IdOf(h)); }
+// The handle of a window that is there, else null.
+OSWindowHandle LiveHandle(uint64_t id) { return Find(id) != nullptr ? HandleOf(id) : nullptr; }
 // Also finds a window while it is being destroyed.
 Record* FindAny(uint64_t id)
 {
-    auto& windows = Windows();
+    auto& windows = State().windows;
     auto it = windows.find(id);
     return it == windows.end() ? nullptr : it->second.get();
 }
@@ -127,11 +137,12 @@ int64_t DispatchSent(const OSMessage& message);
 // state read while handling a message is the state of that message.
 void ObserveTaken(const OSMessage& m)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
+    uint8_t* keys = State().messageKeys;
     switch (m.id) {
     case OSM_KEYDOWN:
     case OSM_SYSKEYDOWN: {
-        uint8_t& k = gMessageKeys[m.wparam & 0xFF];
+        uint8_t& k = keys[m.wparam & 0xFF];
         if ((k & 0x80) == 0)
             k ^= 1;
         k |= 0x80;
@@ -139,7 +150,7 @@ void ObserveTaken(const OSMessage& m)
     }
     case OSM_KEYUP:
     case OSM_SYSKEYUP:
-        gMessageKeys[m.wparam & 0xFF] &= 0x7F;
+        keys[m.wparam & 0xFF] &= 0x7F;
         break;
     default:
         if (m.id >= OSM_MOUSEFIRST && m.id <= OSM_MOUSELAST) {
@@ -149,7 +160,7 @@ void ObserveTaken(const OSMessage& m)
             } kMap[] = {{OS_MK_LBUTTON, OS_VK_LBUTTON}, {OS_MK_RBUTTON, OS_VK_RBUTTON}, {OS_MK_MBUTTON, OS_VK_MBUTTON},
                         {OS_MK_SHIFT, OS_VK_SHIFT},     {OS_MK_CONTROL, OS_VK_CONTROL}};
             for (const auto& e : kMap) {
-                uint8_t& k = gMessageKeys[e.key];
+                uint8_t& k = keys[e.key];
                 if ((m.wparam & e.flag) != 0)
                     k |= 0x80;
                 else
@@ -162,7 +173,7 @@ void ObserveTaken(const OSMessage& m)
 
 void EnsureDispatcher()
 {
-    std::call_once(gDispatcherOnce, [] {
+    std::call_once(State().dispatcherOnce, [] {
         OSSetWindowMessageDispatcher(&DispatchSent);
         OSSetTakenMessageObserver(&ObserveTaken);
     });
@@ -174,7 +185,7 @@ int64_t CallProc(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lp
 {
     OSWindowProc proc = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = FindAny(IdOf(h));
         if (r != nullptr)
             proc = r->proc;
@@ -189,7 +200,7 @@ int64_t DispatchSent(const OSMessage& message)
 
 OSThreadId OwnerOf(OSWindowHandle h)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(h);
     return r != nullptr ? r->owner : 0;
 }
@@ -215,13 +226,13 @@ void RefreshFrame()
 {
     bool visible = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        for (auto& [id, r] : Windows())
+        LayerLock lock;
+        for (auto& [id, r] : State().windows)
             if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0)
                 visible = true;
-        if (visible == gFrameVisible)
+        if (visible == State().frameVisible)
             return;
-        gFrameVisible = visible;
+        State().frameVisible = visible;
     }
     OSUpdateFrameVisible(visible);
 }
@@ -249,7 +260,7 @@ Record* DeepestAt(Record* r, OSPoint p)
 
 Record* TopLevelAt(OSPoint p)
 {
-    auto& windows = Windows();
+    auto& windows = State().windows;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Record* r = it->second.get();
         if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0 && r->rect.Contains(p.x, p.y))
@@ -273,19 +284,19 @@ bool TimerDue(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - du
 bool SyntheticMessage(OSMessage& message, bool remove)
 {
     const OSThreadId self = OSGetCurrentThreadId();
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    for (auto& [id, r] : Windows()) {
+    LayerLock lock;
+    for (auto& [id, r] : State().windows) {
         if (!r->destroying && r->owner == self && r->hasUpdate) {
             message = OSMessage();
             message.window = HandleOf(id);
             message.id = OSM_PAINT;
             message.time = OSClockNow();
-            message.point = gCursor;
+            message.point = State().cursor;
             return true;
         }
     }
     const uint32_t now = OSClockNow();
-    for (Timer& t : Timers()) {
+    for (Timer& t : State().timers) {
         Record* r = Find(t.window);
         if (r == nullptr || r->owner != self || !TimerDue(now, t.due))
             continue;
@@ -294,7 +305,7 @@ bool SyntheticMessage(OSMessage& message, bool remove)
         message.id = OSM_TIMER;
         message.wparam = t.id;
         message.time = now;
-        message.point = gCursor;
+        message.point = State().cursor;
         if (remove)
             t.due = now + t.elapse;
         return true;
@@ -306,10 +317,10 @@ bool SyntheticMessage(OSMessage& message, bool remove)
 int32_t NextTimerDelay()
 {
     const OSThreadId self = OSGetCurrentThreadId();
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     const uint32_t now = OSClockNow();
     int32_t best = -1;
-    for (const Timer& t : Timers()) {
+    for (const Timer& t : State().timers) {
         Record* r = Find(t.window);
         if (r == nullptr || r->owner != self)
             continue;
@@ -324,7 +335,7 @@ int32_t NextTimerDelay()
 
 void RemoveRecord(uint64_t id)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(id);
     if (r == nullptr)
         return;
@@ -337,19 +348,15 @@ void RemoveRecord(uint64_t id)
             }
         }
     }
-    auto& timers = Timers();
+    auto& timers = State().timers;
     for (size_t i = timers.size(); i-- > 0;)
         if (timers[i].window == id)
             timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
-    if (gFocus == id)
-        gFocus = 0;
-    if (gActive == id)
-        gActive = 0;
-    if (gCapture == id)
-        gCapture = 0;
-    if (gHover == id)
-        gHover = 0;
-    Windows().erase(id);
+    WindowLayerState& s = State();
+    for (uint64_t* held : {&s.focus, &s.active, &s.capture, &s.hover})
+        if (*held == id)
+            *held = 0;
+    s.windows.erase(id);
 }
 
 } // namespace
@@ -361,8 +368,8 @@ bool OSRegisterWindowClass(const OSWindowClassInfo& info)
     if (info.name == nullptr || info.name[0] == '\0' || info.windowProc == nullptr)
         return false;
     EnsureDispatcher();
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    auto& classes = Classes();
+    LayerLock lock;
+    auto& classes = State().classes;
     if (classes.count(info.name) != 0)
         return false;
     ClassRecord& c = classes[info.name];
@@ -376,9 +383,9 @@ bool OSGetWindowClassInfo(const char* name, OSWindowClassInfo* info)
 {
     if (name == nullptr)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    auto it = Classes().find(name);
-    if (it == Classes().end())
+    LayerLock lock;
+    auto it = State().classes.find(name);
+    if (it == State().classes.end())
         return false;
     if (info != nullptr)
         *info = it->second.info;
@@ -389,11 +396,11 @@ bool OSUnregisterWindowClass(const char* name)
 {
     if (name == nullptr)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    for (auto& [id, r] : Windows())
+    LayerLock lock;
+    for (auto& [id, r] : State().windows)
         if (r->className == name)
             return false;
-    return Classes().erase(name) != 0;
+    return State().classes.erase(name) != 0;
 }
 
 // Creation and destruction ---------------------------------------------------
@@ -404,11 +411,11 @@ OSWindowHandle OSCreateWindow(const char* className, uint32_t style, uint32_t ex
     EnsureDispatcher();
     uint64_t id = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         if (className == nullptr)
             return nullptr;
-        auto it = Classes().find(className);
-        if (it == Classes().end())
+        auto it = State().classes.find(className);
+        if (it == State().classes.end())
             return nullptr;
         Record* parentRecord = nullptr;
         if (parent != nullptr) {
@@ -417,7 +424,7 @@ OSWindowHandle OSCreateWindow(const char* className, uint32_t style, uint32_t ex
                 return nullptr;
         }
         auto record = std::make_unique<Record>();
-        id = gNextId++;
+        id = State().nextId++;
         record->id = id;
         record->owner = OSGetCurrentThreadId();
         record->proc = it->second.info.windowProc;
@@ -429,7 +436,7 @@ OSWindowHandle OSCreateWindow(const char* className, uint32_t style, uint32_t ex
         record->parent = parentRecord != nullptr ? parentRecord->id : 0;
         if (parentRecord != nullptr)
             parentRecord->children.push_back(id);
-        Windows()[id] = std::move(record);
+        State().windows[id] = std::move(record);
     }
     OSWindowHandle h = HandleOf(id);
     OSCreateStruct create;
@@ -458,21 +465,21 @@ bool OSDestroyWindow(OSWindowHandle window)
     const uint64_t id = IdOf(window);
     std::vector<uint64_t> children;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(id);
         if (r == nullptr || r->owner != OSGetCurrentThreadId())
             return false;
         r->destroying = true;
         children = r->children;
-        if (gCapture == id)
-            gCapture = 0;
+        if (State().capture == id)
+            State().capture = 0;
     }
     CallProc(window, OSM_DESTROY, 0, 0);
     const OSThreadId self = OSGetCurrentThreadId();
     for (uint64_t child : children) {
         bool own = false;
         {
-            std::lock_guard<std::recursive_mutex> lock(gLock);
+            LayerLock lock;
             Record* c = Find(child);
             if (c == nullptr)
                 continue;
@@ -505,7 +512,7 @@ bool OSDestroyWindow(OSWindowHandle window)
 
 bool OSIsWindow(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     return Find(window) != nullptr;
 }
 
@@ -532,11 +539,11 @@ int64_t OSDefWindowProc(OSWindowHandle window, uint32_t message, uint64_t /*wpar
         // Over the client area: the class cursor, when the class has one.
         OSCursor* cursor = nullptr;
         {
-            std::lock_guard<std::recursive_mutex> lock(gLock);
+            LayerLock lock;
             Record* r = Find(window);
             if (r != nullptr) {
-                auto it = Classes().find(r->className);
-                if (it != Classes().end())
+                auto it = State().classes.find(r->className);
+                if (it != State().classes.end())
                     cursor = it->second.info.cursor;
             }
         }
@@ -558,7 +565,7 @@ int64_t OSCallWindowProc(OSWindowProc proc, OSWindowHandle window, uint32_t mess
 
 OSWindowProc OSSetWindowProc(OSWindowHandle window, OSWindowProc proc)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || proc == nullptr)
         return nullptr;
@@ -569,14 +576,14 @@ OSWindowProc OSSetWindowProc(OSWindowHandle window, OSWindowProc proc)
 
 OSWindowProc OSGetWindowProc(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr ? r->proc : nullptr;
 }
 
 int64_t OSSetWindowUserData(OSWindowHandle window, int64_t value)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return 0;
@@ -587,7 +594,7 @@ int64_t OSSetWindowUserData(OSWindowHandle window, int64_t value)
 
 int64_t OSGetWindowUserData(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     return r != nullptr ? r->userData : 0;
 }
@@ -596,7 +603,7 @@ bool OSSetWindowProperty(OSWindowHandle window, const char* name, void* value)
 {
     if (name == nullptr)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return false;
@@ -614,7 +621,7 @@ void* OSGetWindowProperty(OSWindowHandle window, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return nullptr;
@@ -628,7 +635,7 @@ void* OSRemoveWindowProperty(OSWindowHandle window, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return nullptr;
@@ -644,14 +651,14 @@ void* OSRemoveWindowProperty(OSWindowHandle window, const char* name)
 
 uint32_t OSGetWindowStyle(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr ? r->style : 0;
 }
 
 uint32_t OSGetWindowExStyle(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr ? r->exStyle : 0;
 }
@@ -661,7 +668,7 @@ bool OSSetWindowText(OSWindowHandle window, const char* text)
     bool topLevel = false;
     std::string copy;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -679,7 +686,7 @@ int32_t OSGetWindowText(OSWindowHandle window, char* buffer, int32_t size)
     if (buffer == nullptr || size <= 0)
         return 0;
     buffer[0] = '\0';
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr)
         return 0;
@@ -695,7 +702,7 @@ int32_t OSGetWindowText(OSWindowHandle window, char* buffer, int32_t size)
 
 bool OSGetWindowRect(OSWindowHandle window, OSRect* screenRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || screenRect == nullptr)
         return false;
@@ -706,7 +713,7 @@ bool OSGetWindowRect(OSWindowHandle window, OSRect* screenRect)
 
 bool OSGetClientRect(OSWindowHandle window, OSRect* clientRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || clientRect == nullptr)
         return false;
@@ -716,7 +723,7 @@ bool OSGetClientRect(OSWindowHandle window, OSRect* clientRect)
 
 bool OSScreenToClient(OSWindowHandle window, OSPoint* point)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || point == nullptr)
         return false;
@@ -728,7 +735,7 @@ bool OSScreenToClient(OSWindowHandle window, OSPoint* point)
 
 bool OSClientToScreen(OSWindowHandle window, OSPoint* point)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || point == nullptr)
         return false;
@@ -743,9 +750,9 @@ bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, 
     OSWindowPosObserver observer;
     void* context;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        observer = gPosObserver;
-        context = gPosObserverContext;
+        LayerLock lock;
+        observer = State().posObserver;
+        context = State().posObserverContext;
     }
     if (observer != nullptr)
         observer(window, x, y, width, height, flags, context);
@@ -753,7 +760,7 @@ bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, 
     bool sized = false;
     OSRect now;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -782,9 +789,9 @@ bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, 
 
 void OSSetWindowPosObserver(OSWindowPosObserver observer, void* context)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    gPosObserver = observer;
-    gPosObserverContext = context;
+    LayerLock lock;
+    State().posObserver = observer;
+    State().posObserverContext = context;
 }
 
 // Visibility and state -----------------------------------------------------------
@@ -795,7 +802,7 @@ bool OSShowWindow(OSWindowHandle window, bool show)
     bool topLevel = false;
     bool activate = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -807,7 +814,7 @@ bool OSShowWindow(OSWindowHandle window, bool show)
         else
             r->style &= ~OS_WS_VISIBLE;
         topLevel = r->parent == 0;
-        activate = show && topLevel && Find(gActive) == nullptr;
+        activate = show && topLevel && Find(State().active) == nullptr;
     }
     OSSendMessage(window, OSM_SHOWWINDOW, show ? 1 : 0, 0);
     if (show) {
@@ -827,7 +834,7 @@ bool OSShowWindow(OSWindowHandle window, bool show)
 
 bool OSIsWindowVisible(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr && Visible(r);
 }
@@ -836,7 +843,7 @@ bool OSEnableWindow(OSWindowHandle window, bool enable)
 {
     bool wasDisabled = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -854,7 +861,7 @@ bool OSEnableWindow(OSWindowHandle window, bool enable)
 
 bool OSIsWindowEnabled(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr && (r->style & OS_WS_DISABLED) == 0;
 }
@@ -863,14 +870,14 @@ bool OSIsWindowEnabled(OSWindowHandle window)
 
 OSWindowHandle OSGetParent(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr && r->parent != 0 ? HandleOf(r->parent) : nullptr;
 }
 
 bool OSIsChild(OSWindowHandle parent, OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     const uint64_t want = IdOf(parent);
     Record* r = Find(window);
     if (r == nullptr || want == 0)
@@ -883,7 +890,7 @@ bool OSIsChild(OSWindowHandle parent, OSWindowHandle window)
 
 int32_t OSGetChildWindows(OSWindowHandle parent, OSWindowHandle* children, int32_t capacity)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(parent);
     if (r == nullptr)
         return 0;
@@ -915,7 +922,7 @@ void CollectDescendants(Record* r, OSWindowHandle* windows, int32_t capacity, in
 
 int32_t OSGetDescendantWindows(OSWindowHandle parent, OSWindowHandle* windows, int32_t capacity)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(parent);
     if (r == nullptr)
         return 0;
@@ -926,9 +933,9 @@ int32_t OSGetDescendantWindows(OSWindowHandle parent, OSWindowHandle* windows, i
 
 int32_t OSGetThreadWindows(uint32_t threadId, OSWindowHandle* windows, int32_t capacity)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     int32_t n = 0;
-    for (auto& [id, r] : Windows()) {
+    for (auto& [id, r] : State().windows) {
         if (r->destroying || r->parent != 0 || r->owner != threadId || (r->exStyle & OS_WS_EX_LAYER_INTERNAL) != 0)
             continue;
         if (windows != nullptr && n < capacity)
@@ -940,7 +947,7 @@ int32_t OSGetThreadWindows(uint32_t threadId, OSWindowHandle* windows, int32_t c
 
 OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(parent);
     if (r == nullptr || clientPoint.x < 0 || clientPoint.y < 0 || clientPoint.x >= r->rect.Width() ||
         clientPoint.y >= r->rect.Height())
@@ -956,7 +963,7 @@ OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint
 
 OSWindowHandle OSWindowFromPoint(OSPoint screenPoint)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     const uint64_t id = WindowAt(screenPoint);
     return id != 0 ? HandleOf(id) : nullptr;
 }
@@ -967,14 +974,14 @@ OSWindowHandle OSSetFocus(OSWindowHandle window)
 {
     uint64_t previous;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        previous = gFocus;
+        LayerLock lock;
+        previous = State().focus;
         const uint64_t next = window != nullptr && Find(window) != nullptr ? IdOf(window) : 0;
         if (window != nullptr && next == 0)
             return nullptr;
         if (next == previous)
             return HandleOf(previous);
-        gFocus = next;
+        State().focus = next;
     }
     if (previous != 0)
         OSSendMessage(HandleOf(previous), OSM_KILLFOCUS, IdOf(window), 0);
@@ -985,22 +992,22 @@ OSWindowHandle OSSetFocus(OSWindowHandle window)
 
 OSWindowHandle OSGetFocus()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return Find(gFocus) != nullptr ? HandleOf(gFocus) : nullptr;
+    LayerLock lock;
+    return LiveHandle(State().focus);
 }
 
 OSWindowHandle OSSetActiveWindow(OSWindowHandle window)
 {
     uint64_t previous;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (window != nullptr && (r == nullptr || r->parent != 0))
             return nullptr;
-        previous = gActive;
+        previous = State().active;
         if (previous == IdOf(window))
             return window;
-        gActive = IdOf(window);
+        State().active = IdOf(window);
     }
     if (previous != 0)
         OSSendMessage(HandleOf(previous), OSM_ACTIVATE, OS_WA_INACTIVE, static_cast<int64_t>(IdOf(window)));
@@ -1011,19 +1018,19 @@ OSWindowHandle OSSetActiveWindow(OSWindowHandle window)
 
 OSWindowHandle OSGetActiveWindow()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return Find(gActive) != nullptr ? HandleOf(gActive) : nullptr;
+    LayerLock lock;
+    return LiveHandle(State().active);
 }
 
 OSWindowHandle OSSetCapture(OSWindowHandle window)
 {
     uint64_t previous;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         if (Find(window) == nullptr)
             return nullptr;
-        previous = gCapture;
-        gCapture = IdOf(window);
+        previous = State().capture;
+        State().capture = IdOf(window);
     }
     if (previous != 0 && previous != IdOf(window))
         OSSendMessage(HandleOf(previous), OSM_CAPTURECHANGED, 0, static_cast<int64_t>(IdOf(window)));
@@ -1034,9 +1041,9 @@ bool OSReleaseCapture()
 {
     uint64_t previous;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        previous = gCapture;
-        gCapture = 0;
+        LayerLock lock;
+        previous = State().capture;
+        State().capture = 0;
     }
     if (previous != 0)
         OSSendMessage(HandleOf(previous), OSM_CAPTURECHANGED, 0, 0);
@@ -1045,19 +1052,19 @@ bool OSReleaseCapture()
 
 OSWindowHandle OSGetCapture()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return Find(gCapture) != nullptr ? HandleOf(gCapture) : nullptr;
+    LayerLock lock;
+    return LiveHandle(State().capture);
 }
 
 bool OSTrackMouseLeave(OSWindowHandle window)
 {
     bool leaveNow = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
-        if (gHover == r->id)
+        if (State().hover == r->id)
             r->trackLeave = true;
         else
             leaveNow = true;
@@ -1071,7 +1078,7 @@ bool OSTrackMouseLeave(OSWindowHandle window)
 
 bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr)
         return false;
@@ -1079,7 +1086,7 @@ bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
         elapse = 1;
     const uint32_t due = OSClockNow() + elapse;
     bool restarted = false;
-    for (Timer& t : Timers()) {
+    for (Timer& t : State().timers) {
         if (t.window == r->id && t.id == id) {
             t.elapse = elapse;
             t.due = due;
@@ -1088,7 +1095,7 @@ bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
         }
     }
     if (!restarted)
-        Timers().push_back({r->id, id, elapse, due});
+        State().timers.push_back({r->id, id, elapse, due});
     // The owner may be waiting for the timer's old time: it looks again.
     if (r->owner != OSGetCurrentThreadId())
         OSWakeThread(r->owner);
@@ -1097,8 +1104,8 @@ bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
 
 bool OSKillTimer(OSWindowHandle window, uint64_t id)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    auto& timers = Timers();
+    LayerLock lock;
+    auto& timers = State().timers;
     for (auto it = timers.begin(); it != timers.end(); ++it) {
         if (it->window == IdOf(window) && it->id == id) {
             timers.erase(it);
@@ -1112,7 +1119,7 @@ bool OSInvalidateRect(OSWindowHandle window, const OSRect* rect, bool /*erase*/)
 {
     OSThreadId owner;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -1145,7 +1152,7 @@ bool OSInvalidateRect(OSWindowHandle window, const OSRect* rect, bool /*erase*/)
 
 bool OSGetUpdateRect(OSWindowHandle window, OSRect* rect)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || !r->hasUpdate)
         return false;
@@ -1156,7 +1163,7 @@ bool OSGetUpdateRect(OSWindowHandle window, OSRect* rect)
 
 bool OSBeginPaint(OSWindowHandle window, OSRect* paintRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr)
         return false;
@@ -1273,14 +1280,14 @@ bool OSTranslateMessage(const OSMessage& /*message*/) { return false; }
 
 OSPoint OSGetCursorPos()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return gCursor;
+    LayerLock lock;
+    return State().cursor;
 }
 
 int16_t OSGetKeyState(uint32_t virtualKey)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    const uint8_t k = gMessageKeys[virtualKey & 0xFF];
+    LayerLock lock;
+    const uint8_t k = State().messageKeys[virtualKey & 0xFF];
     return static_cast<int16_t>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
 }
 
@@ -1290,16 +1297,17 @@ namespace {
 
 uint64_t MouseKeyFlags()
 {
+    const uint8_t* keys = State().keys;
     uint64_t flags = 0;
-    if ((gKeys[OS_VK_LBUTTON] & 0x80) != 0)
+    if ((keys[OS_VK_LBUTTON] & 0x80) != 0)
         flags |= OS_MK_LBUTTON;
-    if ((gKeys[OS_VK_RBUTTON] & 0x80) != 0)
+    if ((keys[OS_VK_RBUTTON] & 0x80) != 0)
         flags |= OS_MK_RBUTTON;
-    if ((gKeys[OS_VK_MBUTTON] & 0x80) != 0)
+    if ((keys[OS_VK_MBUTTON] & 0x80) != 0)
         flags |= OS_MK_MBUTTON;
-    if ((gKeys[OS_VK_SHIFT] & 0x80) != 0)
+    if ((keys[OS_VK_SHIFT] & 0x80) != 0)
         flags |= OS_MK_SHIFT;
-    if ((gKeys[OS_VK_CONTROL] & 0x80) != 0)
+    if ((keys[OS_VK_CONTROL] & 0x80) != 0)
         flags |= OS_MK_CONTROL;
     return flags;
 }
@@ -1315,20 +1323,21 @@ struct Routed {
 // Moves the pointer and finds the window for a mouse message.
 Routed RouteMouse(int32_t x, int32_t y)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
+    WindowLayerState& s = State();
     Routed out;
-    gCursor = {x, y};
-    OSSetMessagePoint(gCursor);
-    const uint64_t under = WindowAt(gCursor);
-    if (under != gHover) {
-        Record* old = Find(gHover);
+    s.cursor = {x, y};
+    OSSetMessagePoint(s.cursor);
+    const uint64_t under = WindowAt(s.cursor);
+    if (under != s.hover) {
+        Record* old = Find(s.hover);
         if (old != nullptr && old->trackLeave) {
             old->trackLeave = false;
             out.left = HandleOf(old->id);
         }
-        gHover = under;
+        s.hover = under;
     }
-    uint64_t target = Find(gCapture) != nullptr ? gCapture : under;
+    uint64_t target = Find(s.capture) != nullptr ? s.capture : under;
     Record* r = Find(target);
     if (r == nullptr || (r->style & OS_WS_DISABLED) != 0)
         return out;
@@ -1342,12 +1351,10 @@ Routed RouteMouse(int32_t x, int32_t y)
 
 OSWindowHandle KeyTarget()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    if (Find(gFocus) != nullptr)
-        return HandleOf(gFocus);
-    if (Find(gActive) != nullptr)
-        return HandleOf(gActive);
-    return nullptr;
+    LayerLock lock;
+    if (OSWindowHandle focus = LiveHandle(State().focus))
+        return focus;
+    return LiveHandle(State().active);
 }
 
 uint32_t Stamp(uint32_t time) { return time != 0 ? time : OSClockNow(); }
@@ -1385,11 +1392,12 @@ void OSInputMouseButton(OSMouseButton button, bool down, int32_t clicks, int32_t
     if (index < 0 || index > 2)
         return;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
+        uint8_t& k = State().keys[kKeys[index]];
         if (down)
-            gKeys[kKeys[index]] = static_cast<uint8_t>((gKeys[kKeys[index]] ^ 1) | 0x80);
+            k = static_cast<uint8_t>((k ^ 1) | 0x80);
         else
-            gKeys[kKeys[index]] &= 0x7F;
+            k &= 0x7F;
     }
     const Routed r = RouteMouse(x, y);
     if (r.left != nullptr)
@@ -1408,14 +1416,15 @@ void OSInputMouseLeft(uint32_t time)
     OSWindowHandle left = nullptr;
     OSPoint at;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        Record* old = Find(gHover);
+        LayerLock lock;
+        WindowLayerState& s = State();
+        Record* old = Find(s.hover);
         if (old != nullptr && old->trackLeave) {
             old->trackLeave = false;
             left = HandleOf(old->id);
         }
-        gHover = 0;
-        at = gCursor;
+        s.hover = 0;
+        at = s.cursor;
     }
     if (left != nullptr)
         PostTo(left, OSM_MOUSELEAVE, 0, 0, Stamp(time), at);
@@ -1427,13 +1436,14 @@ void OSInputKey(uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, 
     bool wasDown;
     bool alt;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        wasDown = (gKeys[key] & 0x80) != 0;
+        LayerLock lock;
+        uint8_t* keys = State().keys;
+        wasDown = (keys[key] & 0x80) != 0;
         if (down)
-            gKeys[key] = static_cast<uint8_t>((wasDown ? gKeys[key] : (gKeys[key] ^ 1)) | 0x80);
+            keys[key] = static_cast<uint8_t>((wasDown ? keys[key] : (keys[key] ^ 1)) | 0x80);
         else
-            gKeys[key] &= 0x7F;
-        alt = (gKeys[OS_VK_MENU] & 0x80) != 0 || (key == OS_VK_MENU && down);
+            keys[key] &= 0x7F;
+        alt = (keys[OS_VK_MENU] & 0x80) != 0 || (key == OS_VK_MENU && down);
     }
     OSWindowHandle target = KeyTarget();
     if (target == nullptr)
@@ -1470,18 +1480,18 @@ void OSInputActivateApplication(bool active, uint32_t time)
     std::vector<OSWindowHandle> tops;
     OSWindowHandle frame = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        for (auto& [id, r] : Windows()) {
+        LayerLock lock;
+        for (auto& [id, r] : State().windows) {
             if (r->destroying || r->parent != 0 || (r->exStyle & OS_WS_EX_LAYER_INTERNAL) != 0)
                 continue;
             tops.push_back(HandleOf(id));
             if (frame == nullptr && (r->style & OS_WS_VISIBLE) != 0)
                 frame = HandleOf(id);
         }
-        if (Find(gActive) != nullptr)
-            frame = HandleOf(gActive);
+        if (Find(State().active) != nullptr)
+            frame = HandleOf(State().active);
         if (active && frame != nullptr)
-            gActive = IdOf(frame);
+            State().active = IdOf(frame);
     }
     const uint32_t t = Stamp(time);
     if (active) {
@@ -1501,11 +1511,11 @@ void OSInputCloseRequest(uint32_t time)
 {
     OSWindowHandle frame = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        if (Find(gActive) != nullptr) {
-            frame = HandleOf(gActive);
+        LayerLock lock;
+        if (Find(State().active) != nullptr) {
+            frame = HandleOf(State().active);
         } else {
-            for (auto& [id, r] : Windows()) {
+            for (auto& [id, r] : State().windows) {
                 if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0) {
                     frame = HandleOf(id);
                     break;
@@ -1519,6 +1529,6 @@ void OSInputCloseRequest(uint32_t time)
 
 bool OSInputIsKeyDown(uint32_t virtualKey)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return (gKeys[virtualKey & 0xFF] & 0x80) != 0;
+    LayerLock lock;
+    return (State().keys[virtualKey & 0xFF] & 0x80) != 0;
 }
