@@ -1,97 +1,24 @@
-// The window layer: records, messages to windows, the loop functions,
-// focus, activation, capture, timers, paint and the routing of input.
-//
-// One lock guards every record. No window procedure is ever called while it
-// is held: a procedure may do anything, including destroy its own window.
+// Window records and the tree they make: creation and destruction, the
+// procedures, the data a window holds, geometry, visibility and relations.
 #include "platform/OSWindow.h"
 
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/OSBackend.h"
-#include "platform/OSClock.h"
 #include "platform/OSCursor.h"
-#include "platform/OSInput.h"
 #include "platform/internal/OSWindowInternal.h"
+#include "platform/internal/OSWindowState.h"
 
-namespace {
+using namespace windowlayer;
 
-struct Timer {
-    uint64_t window;
-    uint64_t id;
-    uint32_t elapse;
-    uint32_t due;
-};
+namespace windowlayer {
 
-struct Record {
-    uint64_t id = 0;
-    OSThreadId owner = 0;
-    OSWindowProc proc = nullptr;
-    std::string className;
-    uint32_t classStyle = 0;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    OSRect rect;
-    uint64_t parent = 0;
-    std::vector<uint64_t> children;
-    std::vector<std::pair<std::string, void*>> properties;
-    int64_t userData = 0;
-    std::string text;
-    bool hasUpdate = false;
-    OSRect update;
-    bool trackLeave = false;
-    bool destroying = false;
-};
-
-struct ClassRecord {
-    std::string name;
-    OSWindowClassInfo info;
-};
-
-// Everything the layer knows about its windows. One lock guards all of it.
-struct WindowLayerState {
-    std::recursive_mutex lock;
-    std::map<uint64_t, std::unique_ptr<Record>> windows;
-    std::map<std::string, ClassRecord> classes;
-    std::vector<Timer> timers;
-    uint64_t nextId = 1;
-    uint64_t focus = 0;
-    uint64_t active = 0;
-    uint64_t capture = 0;
-    uint64_t hover = 0;
-    bool frameVisible = false;
-    OSPoint cursor;
-    uint8_t keys[256] = {};        // as input arrives: bit 7 down, bit 0 toggled
-    uint8_t messageKeys[256] = {}; // as of the messages taken so far
-    OSWindowPosObserver posObserver = nullptr;
-    void* posObserverContext = nullptr;
-    std::once_flag dispatcherOnce;
-};
-
-// The layer's state, made on first use and never destroyed: windows may be
-// touched while the process ends.
 WindowLayerState& State()
 {
     static auto* state = new WindowLayerState;
     return *state;
 }
-
-// Holds the layer's lock for a scope.
-class LayerLock {
-public:
-    LayerLock() : guard_(State().lock) {}
-
-private:
-    std::lock_guard<std::recursive_mutex> guard_;
-};
-
-uint64_t IdOf(OSWindowHandle h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); }
-OSWindowHandle HandleOf(uint64_t id) { return reinterpret_cast<OSWindowHandle>(static_cast<uintptr_t>(id)); }
 
 Record* Find(uint64_t id)
 {
@@ -102,9 +29,7 @@ Record* Find(uint64_t id)
     return it == windows.end() || it->second->destroying ? nullptr : it->second.get();
 }
 Record* Find(OSWindowHandle h) { return Find(IdOf(h)); }
-// The handle of a window that is there, else null.
 OSWindowHandle LiveHandle(uint64_t id) { return Find(id) != nullptr ? HandleOf(id) : nullptr; }
-// Also finds a window while it is being destroyed.
 Record* FindAny(uint64_t id)
 {
     auto& windows = State().windows;
@@ -112,7 +37,6 @@ Record* FindAny(uint64_t id)
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-// The screen position of a window's client origin.
 OSPoint Origin(const Record* r)
 {
     OSPoint p{r->rect.left, r->rect.top};
@@ -131,56 +55,6 @@ bool Visible(const Record* r)
     return true;
 }
 
-int64_t DispatchSent(const OSMessage& message);
-
-// Follows the key state of the messages that threads take, so that the key
-// state read while handling a message is the state of that message.
-void ObserveTaken(const OSMessage& m)
-{
-    LayerLock lock;
-    uint8_t* keys = State().messageKeys;
-    switch (m.id) {
-    case OSM_KEYDOWN:
-    case OSM_SYSKEYDOWN: {
-        uint8_t& k = keys[m.wparam & 0xFF];
-        if ((k & 0x80) == 0)
-            k ^= 1;
-        k |= 0x80;
-        break;
-    }
-    case OSM_KEYUP:
-    case OSM_SYSKEYUP:
-        keys[m.wparam & 0xFF] &= 0x7F;
-        break;
-    default:
-        if (m.id >= OSM_MOUSEFIRST && m.id <= OSM_MOUSELAST) {
-            const struct {
-                uint32_t flag;
-                uint32_t key;
-            } kMap[] = {{OS_MK_LBUTTON, OS_VK_LBUTTON}, {OS_MK_RBUTTON, OS_VK_RBUTTON}, {OS_MK_MBUTTON, OS_VK_MBUTTON},
-                        {OS_MK_SHIFT, OS_VK_SHIFT},     {OS_MK_CONTROL, OS_VK_CONTROL}};
-            for (const auto& e : kMap) {
-                uint8_t& k = keys[e.key];
-                if ((m.wparam & e.flag) != 0)
-                    k |= 0x80;
-                else
-                    k &= 0x7F;
-            }
-        }
-        break;
-    }
-}
-
-void EnsureDispatcher()
-{
-    std::call_once(State().dispatcherOnce, [] {
-        OSSetWindowMessageDispatcher(&DispatchSent);
-        OSSetTakenMessageObserver(&ObserveTaken);
-    });
-}
-
-// Calls the window's procedure on this thread (the caller has checked that
-// it is the owner). 0 when the window is gone.
 int64_t CallProc(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lparam)
 {
     OSWindowProc proc = nullptr;
@@ -193,33 +67,11 @@ int64_t CallProc(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lp
     return proc != nullptr ? proc(h, message, wparam, lparam) : 0;
 }
 
-int64_t DispatchSent(const OSMessage& message)
-{
-    return CallProc(message.window, message.id, message.wparam, message.lparam);
-}
-
 OSThreadId OwnerOf(OSWindowHandle h)
 {
     LayerLock lock;
     Record* r = Find(h);
     return r != nullptr ? r->owner : 0;
-}
-
-bool PostTo(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lparam, uint32_t time, OSPoint point)
-{
-    const OSThreadId owner = OwnerOf(h);
-    if (owner == 0)
-        return false;
-    OSMessage m;
-    m.window = h;
-    m.id = message;
-    m.wparam = wparam;
-    m.lparam = lparam;
-    m.time = time != 0 ? time : OSClockNow();
-    m.point = point;
-    // A post to the main thread also wakes its backend wait (the queue tells
-    // the main thread's waiter).
-    return OSPostMessage(owner, m);
 }
 
 void RefreshFrame()
@@ -236,6 +88,8 @@ void RefreshFrame()
     }
     OSUpdateFrameVisible(visible);
 }
+
+namespace {
 
 // The deepest visible child of r under a point of r's client area (r itself
 // when there is none); later children lie on top.
@@ -269,6 +123,8 @@ Record* TopLevelAt(OSPoint p)
     return nullptr;
 }
 
+} // namespace
+
 uint64_t WindowAt(OSPoint screen)
 {
     Record* top = TopLevelAt(screen);
@@ -278,64 +134,14 @@ uint64_t WindowAt(OSPoint screen)
     return DeepestAt(top, p)->id;
 }
 
-bool TimerDue(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+} // namespace windowlayer
 
-// A paint or timer message of this thread's windows, when one is there.
-bool SyntheticMessage(OSMessage& message, bool remove)
-{
-    const OSThreadId self = OSGetCurrentThreadId();
-    LayerLock lock;
-    for (auto& [id, r] : State().windows) {
-        if (!r->destroying && r->owner == self && r->hasUpdate) {
-            message = OSMessage();
-            message.window = HandleOf(id);
-            message.id = OSM_PAINT;
-            message.time = OSClockNow();
-            message.point = State().cursor;
-            return true;
-        }
-    }
-    const uint32_t now = OSClockNow();
-    for (Timer& t : State().timers) {
-        Record* r = Find(t.window);
-        if (r == nullptr || r->owner != self || !TimerDue(now, t.due))
-            continue;
-        message = OSMessage();
-        message.window = HandleOf(t.window);
-        message.id = OSM_TIMER;
-        message.wparam = t.id;
-        message.time = now;
-        message.point = State().cursor;
-        if (remove)
-            t.due = now + t.elapse;
-        return true;
-    }
-    return false;
-}
-
-// Milliseconds until this thread's next timer is due (-1: none).
-int32_t NextTimerDelay()
-{
-    const OSThreadId self = OSGetCurrentThreadId();
-    LayerLock lock;
-    const uint32_t now = OSClockNow();
-    int32_t best = -1;
-    for (const Timer& t : State().timers) {
-        Record* r = Find(t.window);
-        if (r == nullptr || r->owner != self)
-            continue;
-        int32_t delay = static_cast<int32_t>(t.due - now);
-        if (delay < 0)
-            delay = 0;
-        if (best < 0 || delay < best)
-            best = delay;
-    }
-    return best;
-}
+namespace {
 
 void RemoveRecord(uint64_t id)
 {
     LayerLock lock;
+    WindowLayerState& s = State();
     Record* r = FindAny(id);
     if (r == nullptr)
         return;
@@ -348,11 +154,10 @@ void RemoveRecord(uint64_t id)
             }
         }
     }
-    auto& timers = State().timers;
+    auto& timers = s.timers;
     for (size_t i = timers.size(); i-- > 0;)
         if (timers[i].window == id)
             timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
-    WindowLayerState& s = State();
     for (uint64_t* held : {&s.focus, &s.active, &s.capture, &s.hover})
         if (*held == id)
             *held = 0;
@@ -360,48 +165,6 @@ void RemoveRecord(uint64_t id)
 }
 
 } // namespace
-
-// Classes ------------------------------------------------------------------
-
-bool OSRegisterWindowClass(const OSWindowClassInfo& info)
-{
-    if (info.name == nullptr || info.name[0] == '\0' || info.windowProc == nullptr)
-        return false;
-    EnsureDispatcher();
-    LayerLock lock;
-    auto& classes = State().classes;
-    if (classes.count(info.name) != 0)
-        return false;
-    ClassRecord& c = classes[info.name];
-    c.name = info.name;
-    c.info = info;
-    c.info.name = c.name.c_str();
-    return true;
-}
-
-bool OSGetWindowClassInfo(const char* name, OSWindowClassInfo* info)
-{
-    if (name == nullptr)
-        return false;
-    LayerLock lock;
-    auto it = State().classes.find(name);
-    if (it == State().classes.end())
-        return false;
-    if (info != nullptr)
-        *info = it->second.info;
-    return true;
-}
-
-bool OSUnregisterWindowClass(const char* name)
-{
-    if (name == nullptr)
-        return false;
-    LayerLock lock;
-    for (auto& [id, r] : State().windows)
-        if (r->className == name)
-            return false;
-    return State().classes.erase(name) != 0;
-}
 
 // Creation and destruction ---------------------------------------------------
 
@@ -966,569 +729,4 @@ OSWindowHandle OSWindowFromPoint(OSPoint screenPoint)
     LayerLock lock;
     const uint64_t id = WindowAt(screenPoint);
     return id != 0 ? HandleOf(id) : nullptr;
-}
-
-// Focus, activation, capture ---------------------------------------------------------
-
-OSWindowHandle OSSetFocus(OSWindowHandle window)
-{
-    uint64_t previous;
-    {
-        LayerLock lock;
-        previous = State().focus;
-        const uint64_t next = window != nullptr && Find(window) != nullptr ? IdOf(window) : 0;
-        if (window != nullptr && next == 0)
-            return nullptr;
-        if (next == previous)
-            return HandleOf(previous);
-        State().focus = next;
-    }
-    if (previous != 0)
-        OSSendMessage(HandleOf(previous), OSM_KILLFOCUS, IdOf(window), 0);
-    if (window != nullptr)
-        OSSendMessage(window, OSM_SETFOCUS, previous, 0);
-    return HandleOf(previous);
-}
-
-OSWindowHandle OSGetFocus()
-{
-    LayerLock lock;
-    return LiveHandle(State().focus);
-}
-
-OSWindowHandle OSSetActiveWindow(OSWindowHandle window)
-{
-    uint64_t previous;
-    {
-        LayerLock lock;
-        Record* r = Find(window);
-        if (window != nullptr && (r == nullptr || r->parent != 0))
-            return nullptr;
-        previous = State().active;
-        if (previous == IdOf(window))
-            return window;
-        State().active = IdOf(window);
-    }
-    if (previous != 0)
-        OSSendMessage(HandleOf(previous), OSM_ACTIVATE, OS_WA_INACTIVE, static_cast<int64_t>(IdOf(window)));
-    if (window != nullptr)
-        OSSendMessage(window, OSM_ACTIVATE, OS_WA_ACTIVE, static_cast<int64_t>(previous));
-    return HandleOf(previous);
-}
-
-OSWindowHandle OSGetActiveWindow()
-{
-    LayerLock lock;
-    return LiveHandle(State().active);
-}
-
-OSWindowHandle OSSetCapture(OSWindowHandle window)
-{
-    uint64_t previous;
-    {
-        LayerLock lock;
-        if (Find(window) == nullptr)
-            return nullptr;
-        previous = State().capture;
-        State().capture = IdOf(window);
-    }
-    if (previous != 0 && previous != IdOf(window))
-        OSSendMessage(HandleOf(previous), OSM_CAPTURECHANGED, 0, static_cast<int64_t>(IdOf(window)));
-    return HandleOf(previous);
-}
-
-bool OSReleaseCapture()
-{
-    uint64_t previous;
-    {
-        LayerLock lock;
-        previous = State().capture;
-        State().capture = 0;
-    }
-    if (previous != 0)
-        OSSendMessage(HandleOf(previous), OSM_CAPTURECHANGED, 0, 0);
-    return true;
-}
-
-OSWindowHandle OSGetCapture()
-{
-    LayerLock lock;
-    return LiveHandle(State().capture);
-}
-
-bool OSTrackMouseLeave(OSWindowHandle window)
-{
-    bool leaveNow = false;
-    {
-        LayerLock lock;
-        Record* r = Find(window);
-        if (r == nullptr)
-            return false;
-        if (State().hover == r->id)
-            r->trackLeave = true;
-        else
-            leaveNow = true;
-    }
-    if (leaveNow)
-        PostTo(window, OSM_MOUSELEAVE, 0, 0, 0, OSGetCursorPos());
-    return true;
-}
-
-// Timers and paint ----------------------------------------------------------------------
-
-bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
-{
-    LayerLock lock;
-    Record* r = Find(window);
-    if (r == nullptr)
-        return false;
-    if (elapse == 0)
-        elapse = 1;
-    const uint32_t due = OSClockNow() + elapse;
-    bool restarted = false;
-    for (Timer& t : State().timers) {
-        if (t.window == r->id && t.id == id) {
-            t.elapse = elapse;
-            t.due = due;
-            restarted = true;
-            break;
-        }
-    }
-    if (!restarted)
-        State().timers.push_back({r->id, id, elapse, due});
-    // The owner may be waiting for the timer's old time: it looks again.
-    if (r->owner != OSGetCurrentThreadId())
-        OSWakeThread(r->owner);
-    return true;
-}
-
-bool OSKillTimer(OSWindowHandle window, uint64_t id)
-{
-    LayerLock lock;
-    auto& timers = State().timers;
-    for (auto it = timers.begin(); it != timers.end(); ++it) {
-        if (it->window == IdOf(window) && it->id == id) {
-            timers.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool OSInvalidateRect(OSWindowHandle window, const OSRect* rect, bool /*erase*/)
-{
-    OSThreadId owner;
-    {
-        LayerLock lock;
-        Record* r = Find(window);
-        if (r == nullptr)
-            return false;
-        OSRect all{0, 0, r->rect.Width(), r->rect.Height()};
-        OSRect add = rect != nullptr ? *rect : all;
-        if (add.left < 0)
-            add.left = 0;
-        if (add.top < 0)
-            add.top = 0;
-        if (add.right > all.right)
-            add.right = all.right;
-        if (add.bottom > all.bottom)
-            add.bottom = all.bottom;
-        if (add.Width() <= 0 || add.Height() <= 0)
-            return true;
-        if (!r->hasUpdate) {
-            r->update = add;
-            r->hasUpdate = true;
-        } else {
-            OSRect& u = r->update;
-            u = {u.left < add.left ? u.left : add.left, u.top < add.top ? u.top : add.top,
-                 u.right > add.right ? u.right : add.right, u.bottom > add.bottom ? u.bottom : add.bottom};
-        }
-        owner = r->owner;
-    }
-    if (owner != OSGetCurrentThreadId())
-        OSWakeThread(owner);
-    return true;
-}
-
-bool OSGetUpdateRect(OSWindowHandle window, OSRect* rect)
-{
-    LayerLock lock;
-    Record* r = Find(window);
-    if (r == nullptr || !r->hasUpdate)
-        return false;
-    if (rect != nullptr)
-        *rect = r->update;
-    return true;
-}
-
-bool OSBeginPaint(OSWindowHandle window, OSRect* paintRect)
-{
-    LayerLock lock;
-    Record* r = Find(window);
-    if (r == nullptr)
-        return false;
-    if (paintRect != nullptr)
-        *paintRect = r->hasUpdate ? r->update : OSRect();
-    r->hasUpdate = false;
-    return true;
-}
-
-void OSEndPaint(OSWindowHandle /*window*/) {}
-
-// Messages to windows ----------------------------------------------------------------------
-
-bool OSPostMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
-{
-    return PostTo(window, message, wparam, lparam, 0, OSGetCursorPos());
-}
-
-int64_t OSSendMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
-{
-    const OSThreadId owner = OwnerOf(window);
-    if (owner == 0)
-        return 0;
-    if (owner == OSGetCurrentThreadId())
-        return CallProc(window, message, wparam, lparam);
-    int64_t result = 0;
-    if (!OSSendMessage(owner, OSMakeMessage(window, message, wparam, lparam), &result))
-        return 0;
-    return result;
-}
-
-bool OSSendNotifyMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
-{
-    const OSThreadId owner = OwnerOf(window);
-    if (owner == 0)
-        return false;
-    if (owner == OSGetCurrentThreadId()) {
-        CallProc(window, message, wparam, lparam);
-        return true;
-    }
-    return OSSendNotifyMessage(owner, OSMakeMessage(window, message, wparam, lparam));
-}
-
-// The loop side ------------------------------------------------------------------------------
-
-namespace {
-thread_local uint32_t tMessageTime = 0;
-thread_local OSPoint tMessagePos;
-} // namespace
-
-bool OSPeekWindowMessage(OSMessage& message, bool remove)
-{
-    if (OSGetCurrentThreadId() == OSGetMainThreadId())
-        OSServiceMainThread();
-    if (!OSPeekMessage(message, remove ? OSPeekMode::Remove : OSPeekMode::Keep) &&
-        !SyntheticMessage(message, remove))
-        return false;
-    if (remove) {
-        tMessageTime = message.time;
-        tMessagePos = message.point;
-    }
-    return true;
-}
-
-uint32_t OSGetWindowMessageTime() { return tMessageTime; }
-
-OSPoint OSGetWindowMessagePos() { return tMessagePos; }
-
-bool OSGetWindowMessage(OSMessage& message)
-{
-    for (;;) {
-        if (OSPeekWindowMessage(message, true))
-            return message.id != OSM_QUIT;
-        OSWaitWindowMessage(-1);
-    }
-}
-
-bool OSWaitWindowMessage(int32_t timeout)
-{
-    const uint32_t start = OSClockNow();
-    const bool main = OSGetCurrentThreadId() == OSGetMainThreadId();
-    for (;;) {
-        // On the main thread the queue's wait is the backend's (its waiter),
-        // which also wakes for the backend's own events.
-        if (main)
-            OSServiceMainThread();
-        OSMessage m;
-        if (OSPeekMessage(m, OSPeekMode::Keep) || SyntheticMessage(m, false))
-            return true;
-        int32_t slice = -1;
-        if (timeout >= 0) {
-            const int32_t spent = static_cast<int32_t>(OSClockNow() - start);
-            if (spent >= timeout)
-                return false;
-            slice = timeout - spent;
-        }
-        const int32_t timer = NextTimerDelay();
-        if (timer >= 0 && (slice < 0 || timer < slice))
-            slice = timer;
-        OSWaitMessage(slice < 0 ? OSInfinite : static_cast<uint32_t>(slice));
-    }
-}
-
-int64_t OSDispatchMessage(const OSMessage& message)
-{
-    if (message.window == nullptr)
-        return 0;
-    if (OwnerOf(message.window) != OSGetCurrentThreadId())
-        return 0;
-    return CallProc(message.window, message.id, message.wparam, message.lparam);
-}
-
-bool OSTranslateMessage(const OSMessage& /*message*/) { return false; }
-
-OSPoint OSGetCursorPos()
-{
-    LayerLock lock;
-    return State().cursor;
-}
-
-int16_t OSGetKeyState(uint32_t virtualKey)
-{
-    LayerLock lock;
-    const uint8_t k = State().messageKeys[virtualKey & 0xFF];
-    return static_cast<int16_t>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
-}
-
-// Input routing -----------------------------------------------------------------------------
-
-namespace {
-
-uint64_t MouseKeyFlags()
-{
-    const uint8_t* keys = State().keys;
-    uint64_t flags = 0;
-    if ((keys[OS_VK_LBUTTON] & 0x80) != 0)
-        flags |= OS_MK_LBUTTON;
-    if ((keys[OS_VK_RBUTTON] & 0x80) != 0)
-        flags |= OS_MK_RBUTTON;
-    if ((keys[OS_VK_MBUTTON] & 0x80) != 0)
-        flags |= OS_MK_MBUTTON;
-    if ((keys[OS_VK_SHIFT] & 0x80) != 0)
-        flags |= OS_MK_SHIFT;
-    if ((keys[OS_VK_CONTROL] & 0x80) != 0)
-        flags |= OS_MK_CONTROL;
-    return flags;
-}
-
-struct Routed {
-    OSWindowHandle window = nullptr;
-    OSPoint client;
-    uint64_t flags = 0;
-    OSWindowHandle left = nullptr; // a window that the pointer left
-    bool doubleClicks = false;
-};
-
-// Moves the pointer and finds the window for a mouse message.
-Routed RouteMouse(int32_t x, int32_t y)
-{
-    LayerLock lock;
-    WindowLayerState& s = State();
-    Routed out;
-    s.cursor = {x, y};
-    OSSetMessagePoint(s.cursor);
-    const uint64_t under = WindowAt(s.cursor);
-    if (under != s.hover) {
-        Record* old = Find(s.hover);
-        if (old != nullptr && old->trackLeave) {
-            old->trackLeave = false;
-            out.left = HandleOf(old->id);
-        }
-        s.hover = under;
-    }
-    uint64_t target = Find(s.capture) != nullptr ? s.capture : under;
-    Record* r = Find(target);
-    if (r == nullptr || (r->style & OS_WS_DISABLED) != 0)
-        return out;
-    const OSPoint o = Origin(r);
-    out.window = HandleOf(target);
-    out.client = {x - o.x, y - o.y};
-    out.flags = MouseKeyFlags();
-    out.doubleClicks = (r->classStyle & 0x0008) != 0;
-    return out;
-}
-
-OSWindowHandle KeyTarget()
-{
-    LayerLock lock;
-    if (OSWindowHandle focus = LiveHandle(State().focus))
-        return focus;
-    return LiveHandle(State().active);
-}
-
-uint32_t Stamp(uint32_t time) { return time != 0 ? time : OSClockNow(); }
-
-// The window under the pointer chooses the cursor before each mouse message
-// (not while another window has the capture): OSM_SETCURSOR with the window
-// in wparam, the client hit code 1 and the mouse message in lparam. It is
-// posted, so that input never waits for a busy thread.
-void PostSetCursor(const Routed& r, uint32_t mouseMessage, uint32_t time, OSPoint point)
-{
-    if (OSGetCapture() != nullptr)
-        return;
-    PostTo(r.window, OSM_SETCURSOR, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r.window)),
-           static_cast<int64_t>(1 | (mouseMessage << 16)), time, point);
-}
-
-} // namespace
-
-void OSInputMouseMove(int32_t x, int32_t y, uint32_t time)
-{
-    const Routed r = RouteMouse(x, y);
-    if (r.left != nullptr)
-        PostTo(r.left, OSM_MOUSELEAVE, 0, 0, Stamp(time), {x, y});
-    if (r.window == nullptr)
-        return;
-    PostSetCursor(r, OSM_MOUSEMOVE, Stamp(time), {x, y});
-    PostTo(r.window, OSM_MOUSEMOVE, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
-}
-
-void OSInputMouseButton(OSMouseButton button, bool down, int32_t clicks, int32_t x, int32_t y, uint32_t time)
-{
-    static const uint32_t kKeys[3] = {OS_VK_LBUTTON, OS_VK_RBUTTON, OS_VK_MBUTTON};
-    static const uint32_t kDown[3] = {OSM_LBUTTONDOWN, OSM_RBUTTONDOWN, OSM_MBUTTONDOWN};
-    const int32_t index = static_cast<int32_t>(button);
-    if (index < 0 || index > 2)
-        return;
-    {
-        LayerLock lock;
-        uint8_t& k = State().keys[kKeys[index]];
-        if (down)
-            k = static_cast<uint8_t>((k ^ 1) | 0x80);
-        else
-            k &= 0x7F;
-    }
-    const Routed r = RouteMouse(x, y);
-    if (r.left != nullptr)
-        PostTo(r.left, OSM_MOUSELEAVE, 0, 0, Stamp(time), {x, y});
-    if (r.window == nullptr)
-        return;
-    uint32_t message = kDown[index] + (down ? 0 : 1);
-    if (down && clicks >= 2 && r.doubleClicks)
-        message = kDown[index] + 2;
-    PostSetCursor(r, message, Stamp(time), {x, y});
-    PostTo(r.window, message, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
-}
-
-void OSInputMouseLeft(uint32_t time)
-{
-    OSWindowHandle left = nullptr;
-    OSPoint at;
-    {
-        LayerLock lock;
-        WindowLayerState& s = State();
-        Record* old = Find(s.hover);
-        if (old != nullptr && old->trackLeave) {
-            old->trackLeave = false;
-            left = HandleOf(old->id);
-        }
-        s.hover = 0;
-        at = s.cursor;
-    }
-    if (left != nullptr)
-        PostTo(left, OSM_MOUSELEAVE, 0, 0, Stamp(time), at);
-}
-
-void OSInputKey(uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, uint32_t time)
-{
-    const uint32_t key = virtualKey & 0xFF;
-    bool wasDown;
-    bool alt;
-    {
-        LayerLock lock;
-        uint8_t* keys = State().keys;
-        wasDown = (keys[key] & 0x80) != 0;
-        if (down)
-            keys[key] = static_cast<uint8_t>((wasDown ? keys[key] : (keys[key] ^ 1)) | 0x80);
-        else
-            keys[key] &= 0x7F;
-        alt = (keys[OS_VK_MENU] & 0x80) != 0 || (key == OS_VK_MENU && down);
-    }
-    OSWindowHandle target = KeyTarget();
-    if (target == nullptr)
-        return;
-    int64_t lparam = 1 | (static_cast<int64_t>(scanCode & 0xFF) << 16);
-    if (alt)
-        lparam |= int64_t{1} << 29;
-    if (wasDown || repeat)
-        lparam |= int64_t{1} << 30;
-    if (!down)
-        lparam |= int64_t{1} << 31;
-    const bool system = alt || key == 0x79; // F10 is a system key too
-    uint32_t message;
-    if (system)
-        message = down ? OSM_SYSKEYDOWN : OSM_SYSKEYUP;
-    else
-        message = down ? OSM_KEYDOWN : OSM_KEYUP;
-    PostTo(target, message, key, lparam, Stamp(time), OSGetCursorPos());
-}
-
-void OSInputText(const char* characters, uint32_t time)
-{
-    if (characters == nullptr)
-        return;
-    OSWindowHandle target = KeyTarget();
-    if (target == nullptr)
-        return;
-    for (const char* c = characters; *c != '\0'; ++c)
-        PostTo(target, OSM_CHAR, static_cast<uint8_t>(*c), 1, Stamp(time), OSGetCursorPos());
-}
-
-void OSInputActivateApplication(bool active, uint32_t time)
-{
-    std::vector<OSWindowHandle> tops;
-    OSWindowHandle frame = nullptr;
-    {
-        LayerLock lock;
-        for (auto& [id, r] : State().windows) {
-            if (r->destroying || r->parent != 0 || (r->exStyle & OS_WS_EX_LAYER_INTERNAL) != 0)
-                continue;
-            tops.push_back(HandleOf(id));
-            if (frame == nullptr && (r->style & OS_WS_VISIBLE) != 0)
-                frame = HandleOf(id);
-        }
-        if (Find(State().active) != nullptr)
-            frame = HandleOf(State().active);
-        if (active && frame != nullptr)
-            State().active = IdOf(frame);
-    }
-    const uint32_t t = Stamp(time);
-    if (active) {
-        for (OSWindowHandle h : tops)
-            PostTo(h, OSM_ACTIVATEAPP, 1, 0, t, OSGetCursorPos());
-        if (frame != nullptr)
-            PostTo(frame, OSM_ACTIVATE, OS_WA_ACTIVE, 0, t, OSGetCursorPos());
-    } else {
-        if (frame != nullptr)
-            PostTo(frame, OSM_ACTIVATE, OS_WA_INACTIVE, 0, t, OSGetCursorPos());
-        for (OSWindowHandle h : tops)
-            PostTo(h, OSM_ACTIVATEAPP, 0, 0, t, OSGetCursorPos());
-    }
-}
-
-void OSInputCloseRequest(uint32_t time)
-{
-    OSWindowHandle frame = nullptr;
-    {
-        LayerLock lock;
-        if (Find(State().active) != nullptr) {
-            frame = HandleOf(State().active);
-        } else {
-            for (auto& [id, r] : State().windows) {
-                if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0) {
-                    frame = HandleOf(id);
-                    break;
-                }
-            }
-        }
-    }
-    if (frame != nullptr)
-        PostTo(frame, OSM_CLOSE, 0, 0, Stamp(time), OSGetCursorPos());
-}
-
-bool OSInputIsKeyDown(uint32_t virtualKey)
-{
-    LayerLock lock;
-    return (State().keys[virtualKey & 0xFF] & 0x80) != 0;
 }
