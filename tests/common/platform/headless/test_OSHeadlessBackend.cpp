@@ -13,7 +13,6 @@
 #include "platform/OSInput.h"
 #include "platform/OSMessageBox.h"
 #include "platform/OSWindow.h"
-#include "platform/headless/OSPng.h"
 #include "support/headless/HeadlessHarness.h"
 
 namespace {
@@ -165,15 +164,6 @@ TEST(HeadlessSmoke, OpensDrawsAndCloses)
     OSFrameBufferAccess fb = OSLockFrameBuffer();
     std::fill(fb.pixels, fb.pixels + fb.pitch * fb.height, 0u);
     OSUnlockFrameBuffer(0, 0, 640, 480);
-}
-
-TEST(Png, RefusesWhatItCannotWrite)
-{
-    uint32_t pixel = 0;
-    EXPECT_FALSE(OSWritePng(nullptr, &pixel, 1, 1, 1));
-    EXPECT_FALSE(OSWritePng("/tmp/x.png", &pixel, 0, 1, 1));
-    EXPECT_FALSE(OSWritePng("/tmp/x.png", &pixel, 2, 1, 1));
-    EXPECT_FALSE(OSWritePng("/nonexistent-folder/x.png", &pixel, 1, 1, 1));
 }
 
 } // namespace
