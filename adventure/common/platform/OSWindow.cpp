@@ -582,11 +582,9 @@ bool OSShowWindow(OSWindowHandle window, bool show)
     OSSendMessage(window, OSM_SHOWWINDOW, show ? 1 : 0, 0);
     if (show) {
         OSInvalidateRect(window, nullptr, true);
-        OSWindowHandle descendants[64];
-        int32_t n = OSGetDescendantWindows(window, descendants, 64);
-        for (int32_t i = 0; i < n && i < 64; ++i)
-            if (OSIsWindowVisible(descendants[i]))
-                OSInvalidateRect(descendants[i], nullptr, true);
+        for (OSWindowHandle descendant : OSGetDescendantWindows(window))
+            if (OSIsWindowVisible(descendant))
+                OSInvalidateRect(descendant, nullptr, true);
     }
     if (topLevel)
         RefreshFrame();
@@ -651,61 +649,48 @@ bool OSIsChild(OSWindowHandle parent, OSWindowHandle window)
     return false;
 }
 
-int32_t OSGetChildWindows(OSWindowHandle parent, OSWindowHandle* children, int32_t capacity)
+std::vector<OSWindowHandle> OSGetChildWindows(OSWindowHandle parent)
 {
     LayerLock lock;
-    Record* r = Find(parent);
-    if (r == nullptr)
-        return 0;
-    int32_t n = 0;
-    for (uint64_t c : r->children) {
-        if (Find(c) == nullptr)
-            continue;
-        if (children != nullptr && n < capacity)
-            children[n] = HandleOf(c);
-        ++n;
+    std::vector<OSWindowHandle> children;
+    if (Record* r = Find(parent)) {
+        for (uint64_t c : r->children)
+            if (Find(c) != nullptr)
+                children.push_back(HandleOf(c));
     }
-    return n;
+    return children;
 }
 
 namespace {
-void CollectDescendants(Record* r, OSWindowHandle* windows, int32_t capacity, int32_t& n)
+void CollectDescendants(const Record* r, std::vector<OSWindowHandle>& windows)
 {
     for (uint64_t c : r->children) {
-        Record* child = Find(c);
+        const Record* child = Find(c);
         if (child == nullptr)
             continue;
-        if (windows != nullptr && n < capacity)
-            windows[n] = HandleOf(c);
-        ++n;
-        CollectDescendants(child, windows, capacity, n);
+        windows.push_back(HandleOf(c));
+        CollectDescendants(child, windows);
     }
 }
 } // namespace
 
-int32_t OSGetDescendantWindows(OSWindowHandle parent, OSWindowHandle* windows, int32_t capacity)
+std::vector<OSWindowHandle> OSGetDescendantWindows(OSWindowHandle parent)
 {
     LayerLock lock;
-    Record* r = Find(parent);
-    if (r == nullptr)
-        return 0;
-    int32_t n = 0;
-    CollectDescendants(r, windows, capacity, n);
-    return n;
+    std::vector<OSWindowHandle> windows;
+    if (const Record* r = Find(parent))
+        CollectDescendants(r, windows);
+    return windows;
 }
 
-int32_t OSGetThreadWindows(uint32_t threadId, OSWindowHandle* windows, int32_t capacity)
+std::vector<OSWindowHandle> OSGetThreadWindows(uint32_t threadId)
 {
     LayerLock lock;
-    int32_t n = 0;
-    for (auto& [id, r] : State().windows) {
-        if (r->destroying || r->parent != 0 || r->owner != threadId || (r->exStyle & OS_WS_EX_LAYER_INTERNAL) != 0)
-            continue;
-        if (windows != nullptr && n < capacity)
-            windows[n] = HandleOf(id);
-        ++n;
-    }
-    return n;
+    std::vector<OSWindowHandle> windows;
+    for (auto& [id, r] : State().windows)
+        if (!r->destroying && r->parent == 0 && r->owner == threadId && (r->exStyle & OS_WS_EX_LAYER_INTERNAL) == 0)
+            windows.push_back(HandleOf(id));
+    return windows;
 }
 
 OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "WindowLayerTest.h"
 
 namespace {
@@ -38,7 +40,7 @@ TEST_F(WindowLayer, ARefusedWindowIsNotMade)
     info.windowProc = &RefusingProc;
     OSRegisterWindowClass(info);
     EXPECT_EQ(OSCreateWindow("TestRefusingClass", 0, 0, OSRect{}, nullptr, nullptr), nullptr);
-    EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId(), nullptr, 0), 1);
+    EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId()), std::vector<OSWindowHandle>{frame});
 }
 
 TEST_F(WindowLayer, CloseDestroysTheWindowInsideItsOwnProcedure)
@@ -70,11 +72,9 @@ TEST_F(WindowLayer, ChildGeometryAndThreadWindows)
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{5, 5}), frame);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{700, 5}), nullptr);
     EXPECT_TRUE(OSIsChild(frame, grandchild));
-    OSWindowHandle all[4];
-    ASSERT_EQ(OSGetDescendantWindows(frame, all, 4), 2);
-    EXPECT_EQ(all[0], child);
-    EXPECT_EQ(all[1], grandchild);
-    EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId(), nullptr, 0), 1);
+    EXPECT_EQ(OSGetDescendantWindows(frame), (std::vector<OSWindowHandle>{child, grandchild}));
+    EXPECT_EQ(OSGetChildWindows(frame), std::vector<OSWindowHandle>{child});
+    EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId()), std::vector<OSWindowHandle>{frame});
     OSEnableWindow(child, false);
     EXPECT_EQ(OSChildWindowFromPoint(frame, OSPoint{115, 65}), frame);
     OSEnableWindow(child, true);
@@ -119,6 +119,57 @@ TEST_F(WindowLayer, DestroyingAParentLeavesAnotherThreadsChildToItsOwner)
     EXPECT_FALSE(OSIsWindow(child));
     EXPECT_EQ(SeenFor(child, OSM_DESTROY).size(), 1u);
     EXPECT_EQ(SeenFor(child, OSM_DESTROY)[0].thread != OSGetCurrentThreadId(), true);
+}
+
+// More children than any fixed list of windows would hold.
+constexpr int kManyChildren = 70;
+
+// The lists hold every window in creation order, and a walk over one may
+// destroy the windows it lists.
+TEST_F(WindowLayer, ListsOfWindowsHoldEveryOne)
+{
+    std::vector<OSWindowHandle> tops{frame};
+    for (int i = 0; i < 300; ++i) {
+        tops.push_back(OSCreateWindow(kClass, OS_WS_POPUP, 0, OSRect{0, 0, 10, 10}, nullptr, nullptr));
+        ASSERT_NE(tops.back(), nullptr);
+    }
+    std::vector<OSWindowHandle> children;
+    std::vector<OSWindowHandle> descendants;
+    for (int i = 0; i < kManyChildren; ++i) {
+        children.push_back(OSCreateWindow(kClass, OS_WS_CHILD, 0, OSRect{0, 0, 5, 5}, tops[1], nullptr));
+        ASSERT_NE(children.back(), nullptr);
+        descendants.push_back(children.back());
+        descendants.push_back(OSCreateWindow(kClass, OS_WS_CHILD, 0, OSRect{0, 0, 1, 1}, children.back(), nullptr));
+        ASSERT_NE(descendants.back(), nullptr);
+    }
+    EXPECT_EQ(OSGetThreadWindows(OSGetCurrentThreadId()), tops);
+    EXPECT_EQ(OSGetChildWindows(tops[1]), children);
+    EXPECT_EQ(OSGetDescendantWindows(tops[1]), descendants);
+    for (OSWindowHandle window : OSGetThreadWindows(OSGetCurrentThreadId()))
+        EXPECT_TRUE(OSDestroyWindow(window));
+    EXPECT_TRUE(OSGetThreadWindows(OSGetCurrentThreadId()).empty());
+    for (OSWindowHandle child : descendants)
+        EXPECT_FALSE(OSIsWindow(child));
+    EXPECT_TRUE(OSGetChildWindows(tops[1]).empty());
+}
+
+TEST_F(WindowLayer, ShowingAParentInvalidatesEveryVisibleDescendant)
+{
+    OSWindowHandle panel = OSCreateWindow(kClass, OS_WS_CHILD, 0, OSRect{0, 0, 640, 480}, frame, nullptr);
+    ASSERT_NE(panel, nullptr);
+    std::vector<OSWindowHandle> children;
+    for (int i = 0; i < kManyChildren; ++i) {
+        OSWindowHandle child =
+            OSCreateWindow(kClass, OS_WS_CHILD | OS_WS_VISIBLE, 0, OSRect{i, 0, i + 1, 1}, panel, nullptr);
+        ASSERT_NE(child, nullptr);
+        OSBeginPaint(child, nullptr);
+        children.push_back(child);
+    }
+    OSShowWindow(panel, true);
+    int invalid = 0;
+    for (OSWindowHandle child : children)
+        invalid += OSGetUpdateRect(child, nullptr) ? 1 : 0;
+    EXPECT_EQ(invalid, kManyChildren);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "foundation/af/AFApplication.h"
 #include "foundation/uu/UUDelete.h"
@@ -88,14 +89,11 @@ AFWindow::~AFWindow()
     if (hwnd != nullptr) {
         // Control objects of child windows that are to die with this window.
         // A child of another thread is asked to destroy its object there.
-        OSWindowHandle children[256];
-        int32_t count = OSGetDescendantWindows(hwnd, children, 256);
-        if (count > 256)
-            count = 256;
+        const std::vector<OSWindowHandle> children = OSGetDescendantWindows(hwnd);
         const uint32_t self = OSGetCurrentThreadId();
         // Deepest first, so that a control's own child controls go before it.
-        for (int32_t i = count - 1; i >= 0; --i) {
-            OSWindowHandle child = children[i];
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            OSWindowHandle child = *it;
             if (!OSIsWindow(child))
                 continue;
             if (OSGetWindowThreadId(child) != self) {
@@ -148,12 +146,8 @@ void AFWindow::SendToChildren(uint32_t message)
 {
     if (hwnd == nullptr)
         return;
-    OSWindowHandle children[256];
-    int32_t count = OSGetDescendantWindows(hwnd, children, 256);
-    if (count > 256)
-        count = 256;
-    for (int32_t i = 0; i < count; ++i)
-        OSSendMessage(children[i], message, 0, 0);
+    for (OSWindowHandle child : OSGetDescendantWindows(hwnd))
+        OSSendMessage(child, message, 0, 0);
 }
 
 void AFWindow::OnApplicationActivate() { SendToChildren(AFM_APPLICATION_ACTIVATE); }
@@ -175,12 +169,8 @@ bool AFWindow::HasControl(const AFControl* control) const
 {
     if (hwnd == nullptr || control == nullptr)
         return false;
-    OSWindowHandle children[256];
-    int32_t count = OSGetDescendantWindows(hwnd, children, 256);
-    if (count > 256)
-        count = 256;
-    for (int32_t i = 0; i < count; ++i)
-        if (AFControl::FromWindow(children[i]) == control)
+    for (OSWindowHandle child : OSGetDescendantWindows(hwnd))
+        if (AFControl::FromWindow(child) == control)
             return true;
     return false;
 }
@@ -411,10 +401,8 @@ AFControl* AFWindow::GetNextFocusControl(AFControl* from, bool forward)
 {
     if (hwnd == nullptr)
         return nullptr;
-    OSWindowHandle children[256];
-    int32_t count = OSGetChildWindows(hwnd, children, 256);
-    if (count > 256)
-        count = 256;
+    const std::vector<OSWindowHandle> children = OSGetChildWindows(hwnd);
+    const auto count = static_cast<int32_t>(children.size());
     if (count == 0)
         return nullptr;
     int32_t start = -1;
