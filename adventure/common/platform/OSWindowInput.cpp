@@ -9,6 +9,40 @@
 
 using namespace windowlayer;
 
+namespace {
+
+// Entries of the key tables.
+constexpr uint8_t kKeyDown = 0x80;
+constexpr uint8_t kKeyToggled = 0x01;
+
+bool IsDown(uint8_t key) { return (key & kKeyDown) != 0; }
+// A key goes down; a press toggles it, a repeat (down already) does not.
+void PressKey(uint8_t& key)
+{
+    if (!IsDown(key))
+        key ^= kKeyToggled;
+    key |= kKeyDown;
+}
+void ReleaseKey(uint8_t& key) { key &= static_cast<uint8_t>(~kKeyDown); }
+
+// The keys that mouse messages carry as flags in wparam.
+struct MouseKey {
+    uint32_t flag;
+    uint32_t key;
+};
+constexpr MouseKey kMouseKeys[] = {{OS_MK_LBUTTON, OS_VK_LBUTTON},
+                                   {OS_MK_RBUTTON, OS_VK_RBUTTON},
+                                   {OS_MK_MBUTTON, OS_VK_MBUTTON},
+                                   {OS_MK_SHIFT, OS_VK_SHIFT},
+                                   {OS_MK_CONTROL, OS_VK_CONTROL}};
+
+// Bits of a key message's lparam above the repeat count and scan code.
+constexpr int64_t kKeyParamAltDown = int64_t{1} << 29;
+constexpr int64_t kKeyParamWasDown = int64_t{1} << 30;
+constexpr int64_t kKeyParamReleased = int64_t{1} << 31;
+
+} // namespace
+
 namespace windowlayer {
 
 // Follows the key state of the messages that threads take, so that the key
@@ -19,30 +53,20 @@ void ObserveTaken(const OSMessage& m)
     uint8_t* keys = State().messageKeys;
     switch (m.id) {
     case OSM_KEYDOWN:
-    case OSM_SYSKEYDOWN: {
-        uint8_t& k = keys[m.wparam & 0xFF];
-        if ((k & 0x80) == 0)
-            k ^= 1;
-        k |= 0x80;
+    case OSM_SYSKEYDOWN:
+        PressKey(keys[m.wparam & 0xFF]);
         break;
-    }
     case OSM_KEYUP:
     case OSM_SYSKEYUP:
-        keys[m.wparam & 0xFF] &= 0x7F;
+        ReleaseKey(keys[m.wparam & 0xFF]);
         break;
     default:
         if (m.id >= OSM_MOUSEFIRST && m.id <= OSM_MOUSELAST) {
-            const struct {
-                uint32_t flag;
-                uint32_t key;
-            } kMap[] = {{OS_MK_LBUTTON, OS_VK_LBUTTON}, {OS_MK_RBUTTON, OS_VK_RBUTTON}, {OS_MK_MBUTTON, OS_VK_MBUTTON},
-                        {OS_MK_SHIFT, OS_VK_SHIFT},     {OS_MK_CONTROL, OS_VK_CONTROL}};
-            for (const auto& e : kMap) {
-                uint8_t& k = keys[e.key];
+            for (const MouseKey& e : kMouseKeys) {
                 if ((m.wparam & e.flag) != 0)
-                    k |= 0x80;
+                    keys[e.key] |= kKeyDown;
                 else
-                    k &= 0x7F;
+                    ReleaseKey(keys[e.key]);
             }
         }
         break;
@@ -61,7 +85,7 @@ int16_t OSGetKeyState(uint32_t virtualKey)
 {
     LayerLock lock;
     const uint8_t k = State().messageKeys[virtualKey & 0xFF];
-    return static_cast<int16_t>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
+    return static_cast<int16_t>((IsDown(k) ? 0x8000 : 0) | (k & kKeyToggled));
 }
 
 // Input routing -----------------------------------------------------------------------------
@@ -72,16 +96,9 @@ uint64_t MouseKeyFlags()
 {
     const uint8_t* keys = State().keys;
     uint64_t flags = 0;
-    if ((keys[OS_VK_LBUTTON] & 0x80) != 0)
-        flags |= OS_MK_LBUTTON;
-    if ((keys[OS_VK_RBUTTON] & 0x80) != 0)
-        flags |= OS_MK_RBUTTON;
-    if ((keys[OS_VK_MBUTTON] & 0x80) != 0)
-        flags |= OS_MK_MBUTTON;
-    if ((keys[OS_VK_SHIFT] & 0x80) != 0)
-        flags |= OS_MK_SHIFT;
-    if ((keys[OS_VK_CONTROL] & 0x80) != 0)
-        flags |= OS_MK_CONTROL;
+    for (const MouseKey& e : kMouseKeys)
+        if (IsDown(keys[e.key]))
+            flags |= e.flag;
     return flags;
 }
 
@@ -118,7 +135,7 @@ Routed RouteMouse(int32_t x, int32_t y)
     out.window = HandleOf(target);
     out.client = {x - o.x, y - o.y};
     out.flags = MouseKeyFlags();
-    out.doubleClicks = (r->classStyle & 0x0008) != 0;
+    out.doubleClicks = (r->classStyle & OS_CS_DBLCLKS) != 0;
     return out;
 }
 
@@ -134,14 +151,14 @@ uint32_t Stamp(uint32_t time) { return time != 0 ? time : OSClockNow(); }
 
 // The window under the pointer chooses the cursor before each mouse message
 // (not while another window has the capture): OSM_SETCURSOR with the window
-// in wparam, the client hit code 1 and the mouse message in lparam. It is
+// in wparam, the client hit code and the mouse message in lparam. It is
 // posted, so that input never waits for a busy thread.
 void PostSetCursor(const Routed& r, uint32_t mouseMessage, uint32_t time, OSPoint point)
 {
     if (OSGetCapture() != nullptr)
         return;
     PostTo(r.window, OSM_SETCURSOR, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r.window)),
-           static_cast<int64_t>(1 | (mouseMessage << 16)), time, point);
+           static_cast<int64_t>(OS_HTCLIENT | (mouseMessage << 16)), time, point);
 }
 
 } // namespace
@@ -168,9 +185,9 @@ void OSInputMouseButton(OSMouseButton button, bool down, int32_t clicks, int32_t
         LayerLock lock;
         uint8_t& k = State().keys[kKeys[index]];
         if (down)
-            k = static_cast<uint8_t>((k ^ 1) | 0x80);
+            k = static_cast<uint8_t>((k ^ kKeyToggled) | kKeyDown);
         else
-            k &= 0x7F;
+            ReleaseKey(k);
     }
     const Routed r = RouteMouse(x, y);
     if (r.left != nullptr)
@@ -211,24 +228,24 @@ void OSInputKey(uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, 
     {
         LayerLock lock;
         uint8_t* keys = State().keys;
-        wasDown = (keys[key] & 0x80) != 0;
+        wasDown = IsDown(keys[key]);
         if (down)
-            keys[key] = static_cast<uint8_t>((wasDown ? keys[key] : (keys[key] ^ 1)) | 0x80);
+            PressKey(keys[key]);
         else
-            keys[key] &= 0x7F;
-        alt = (keys[OS_VK_MENU] & 0x80) != 0 || (key == OS_VK_MENU && down);
+            ReleaseKey(keys[key]);
+        alt = IsDown(keys[OS_VK_MENU]);
     }
     OSWindowHandle target = KeyTarget();
     if (target == nullptr)
         return;
     int64_t lparam = 1 | (static_cast<int64_t>(scanCode & 0xFF) << 16);
     if (alt)
-        lparam |= int64_t{1} << 29;
+        lparam |= kKeyParamAltDown;
     if (wasDown || repeat)
-        lparam |= int64_t{1} << 30;
+        lparam |= kKeyParamWasDown;
     if (!down)
-        lparam |= int64_t{1} << 31;
-    const bool system = alt || key == 0x79; // F10 is a system key too
+        lparam |= kKeyParamReleased;
+    const bool system = alt || key == OS_VK_F10; // F10 is a system key too
     uint32_t message;
     if (system)
         message = down ? OSM_SYSKEYDOWN : OSM_SYSKEYUP;
@@ -303,5 +320,5 @@ void OSInputCloseRequest(uint32_t time)
 bool OSInputIsKeyDown(uint32_t virtualKey)
 {
     LayerLock lock;
-    return (State().keys[virtualKey & 0xFF] & 0x80) != 0;
+    return IsDown(State().keys[virtualKey & 0xFF]);
 }

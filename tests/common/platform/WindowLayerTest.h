@@ -121,7 +121,7 @@ protected:
         info.windowProc = &RecordingProc;
         OSRegisterWindowClass(info);
         info.name = kDoubleClickClass;
-        info.style = 0x0008;
+        info.style = OS_CS_DBLCLKS;
         OSRegisterWindowClass(info);
         frame = OSCreateWindow(kClass, OS_WS_POPUP | OS_WS_VISIBLE, 0, OSRect{0, 0, 640, 480}, nullptr, nullptr);
         ASSERT_NE(frame, nullptr);

@@ -13,8 +13,15 @@
 OSCursor* (*AFLoadProgramCursor)(int32_t id) = nullptr;
 std::atomic<const char*> AFWindowAtom{nullptr};
 
+// No extra bytes, no small icon, the system arrow: those fields stay 0.
 AFWindowClass AFDefaultWindowClass = {
-    0x28, 0, 0, 1, 425, 0, 0, 0, 13, 425, "AFDefaultWindowClass", &AFWindow::WindowProc,
+    .style = OS_CS_OWNDC | OS_CS_DBLCLKS,
+    .iconFromProgram = 1,
+    .icon = 425,
+    .background = 13, // the application-workspace colour + 1
+    .menuName = 425,
+    .className = "AFDefaultWindowClass",
+    .windowProc = &AFWindow::WindowProc,
 };
 
 namespace {

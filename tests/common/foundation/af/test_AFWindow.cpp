@@ -14,7 +14,7 @@
 
 namespace {
 
-AFWindowClass gControlClass = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "TestControlClass", &AFControl::WindowProc};
+AFWindowClass gControlClass = {.className = "TestControlClass", .windowProc = &AFControl::WindowProc};
 
 class TestControl : public WinAFSystemControl {
 public:
