@@ -18,7 +18,7 @@
 #include "platform/OSMessageQueue.h"
 #include "platform/OSMessageBox.h"
 #include "platform/OSWindow.h"
-#include "platform/OSWindowInternal.h"
+#include "platform/internal/OSWindowInternal.h"
 
 namespace {
 

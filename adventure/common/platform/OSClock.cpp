@@ -57,9 +57,9 @@ void OSNotifyClockChanged()
     // wake-up cannot fall between its check and its sleep.
     WaitList& waits = TimedWaits();
     std::lock_guard<std::mutex> guard(waits.mutex);
-    for (OSClockCondition::Registration* r = waits.first; r != nullptr; r = r->next) {
-        std::lock_guard<std::mutex> waiter(*r->mutex);
-        r->condition.NotifyAll();
+    for (OSClockCondition::Registration* r = waits.first; r != nullptr; r = r->next_) {
+        std::lock_guard<std::mutex> waiter(*r->mutex_);
+        r->condition_.NotifyAll();
     }
 }
 
@@ -110,38 +110,38 @@ int32_t OSDeadline::Remaining() const
 // The wait list is changed only while the waiter's own mutex is free, so that
 // OSNotifyClockChanged (list lock, then waiter mutex) cannot deadlock with it.
 OSClockCondition::Registration::Registration(OSClockCondition& c, std::unique_lock<std::mutex>& l)
-    : condition(c), lock(l), mutex(l.mutex())
+    : condition_(c), lock_(l), mutex_(l.mutex())
 {
     WaitList& waits = TimedWaits();
-    lock.unlock();
+    lock_.unlock();
     {
         std::lock_guard<std::mutex> guard(waits.mutex);
-        next = waits.first;
-        if (next != nullptr)
-            next->previous = this;
+        next_ = waits.first;
+        if (next_ != nullptr)
+            next_->previous_ = this;
         waits.first = this;
-        listed = true;
+        listed_ = true;
     }
-    lock.lock();
+    lock_.lock();
 }
 
 void OSClockCondition::Registration::End()
 {
-    if (!listed)
+    if (!listed_)
         return;
     WaitList& waits = TimedWaits();
-    lock.unlock();
+    lock_.unlock();
     {
         std::lock_guard<std::mutex> guard(waits.mutex);
-        if (previous != nullptr)
-            previous->next = next;
+        if (previous_ != nullptr)
+            previous_->next_ = next_;
         else
-            waits.first = next;
-        if (next != nullptr)
-            next->previous = previous;
-        listed = false;
+            waits.first = next_;
+        if (next_ != nullptr)
+            next_->previous_ = previous_;
+        listed_ = false;
     }
-    lock.lock();
+    lock_.lock();
 }
 
 void OSClockCondition::WaitStep(std::unique_lock<std::mutex>& lock, int32_t milliseconds)

@@ -117,12 +117,16 @@ public:
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
 
-        OSClockCondition& condition;
-        std::unique_lock<std::mutex>& lock;
-        std::mutex* mutex;
-        Registration* previous = nullptr;
-        Registration* next = nullptr;
-        bool listed = false;
+    private:
+        // Walks the list and wakes each wait.
+        friend void OSNotifyClockChanged();
+
+        OSClockCondition& condition_;
+        std::unique_lock<std::mutex>& lock_;
+        std::mutex* mutex_;
+        Registration* previous_ = nullptr;
+        Registration* next_ = nullptr;
+        bool listed_ = false;
     };
 
 private:

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "platform/OSClock.h"
-#include "platform/OSMessageQueueInternal.h"
+#include "platform/internal/OSMessageQueueInternal.h"
 
 namespace {
 
@@ -491,14 +491,14 @@ OSPoint OSGetMessagePoint()
 
 // --- Delivery ---
 
-void OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher)
+OSWindowMessageDispatcher OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher)
 {
-    gWindowDispatcher.store(dispatcher, std::memory_order_release);
+    return gWindowDispatcher.exchange(dispatcher, std::memory_order_acq_rel);
 }
 
-void OSSetTakenMessageObserver(OSTakenMessageObserver observer)
+OSTakenMessageObserver OSSetTakenMessageObserver(OSTakenMessageObserver observer)
 {
-    gTakenObserver.store(observer, std::memory_order_release);
+    return gTakenObserver.exchange(observer, std::memory_order_acq_rel);
 }
 
 void OSSetMessageWaiter(OSMessageWaiter* waiter)

@@ -113,8 +113,9 @@ OSPoint OSGetMessagePoint();
 
 // Called on the taking thread for each posted message removed from a queue
 // (so the window layer can follow the key state of the current message).
+// Returns the observer before.
 using OSTakenMessageObserver = void (*)(const OSMessage& message);
-void OSSetTakenMessageObserver(OSTakenMessageObserver observer);
+OSTakenMessageObserver OSSetTakenMessageObserver(OSTakenMessageObserver observer);
 
 // --- Delivery of sent messages ---
 
@@ -122,7 +123,8 @@ using OSWindowMessageDispatcher = int64_t (*)(const OSMessage& message);
 using OSThreadMessageHandler = int64_t (*)(const OSMessage& message, void* context);
 
 // Delivers sent messages that have a window, on the receiving thread.
-void OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher);
+// Returns the dispatcher before.
+OSWindowMessageDispatcher OSSetWindowMessageDispatcher(OSWindowMessageDispatcher dispatcher);
 // Delivers sent messages without a window to the calling thread (null: none).
 void OSSetThreadMessageHandler(OSThreadMessageHandler handler, void* context);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/OSMessageQueue.h"
-#include "platform/OSMessageQueueInternal.h"
+#include "platform/internal/OSMessageQueueInternal.h"
 
 // Shared by the OSThread object and the thread itself, so that either may go
 // first.

@@ -1,108 +1,42 @@
-// The window layer: records, messages to windows, the loop functions,
-// focus, activation, capture, timers, paint and the routing of input.
-//
-// One lock guards every record. No window procedure is ever called while it
-// is held: a procedure may do anything, including destroy its own window.
+// Window records and the tree they make: creation and destruction, the
+// procedures, the data a window holds, geometry, visibility and relations.
 #include "platform/OSWindow.h"
 
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/OSBackend.h"
-#include "platform/OSClock.h"
 #include "platform/OSCursor.h"
-#include "platform/OSInput.h"
-#include "platform/OSWindowInternal.h"
+#include "platform/internal/OSWindowInternal.h"
+#include "platform/internal/OSWindowState.h"
 
-namespace {
+using namespace windowlayer;
 
-struct Timer {
-    uint64_t window;
-    uint64_t id;
-    uint32_t elapse;
-    uint32_t due;
-};
+namespace windowlayer {
 
-struct Record {
-    uint64_t id = 0;
-    OSThreadId owner = 0;
-    OSWindowProc proc = nullptr;
-    std::string className;
-    uint32_t classStyle = 0;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    OSRect rect;
-    uint64_t parent = 0;
-    std::vector<uint64_t> children;
-    std::vector<std::pair<std::string, void*>> properties;
-    int64_t userData = 0;
-    std::string text;
-    bool hasUpdate = false;
-    OSRect update;
-    bool trackLeave = false;
-    bool destroying = false;
-};
-
-struct ClassRecord {
-    std::string name;
-    OSWindowClassInfo info;
-};
-
-std::recursive_mutex gLock;
-std::map<uint64_t, std::unique_ptr<Record>>& Windows()
+WindowLayerState& State()
 {
-    static auto* windows = new std::map<uint64_t, std::unique_ptr<Record>>;
-    return *windows;
+    static auto* state = new WindowLayerState;
+    return *state;
 }
-std::map<std::string, ClassRecord>& Classes()
-{
-    static auto* classes = new std::map<std::string, ClassRecord>;
-    return *classes;
-}
-std::vector<Timer>& Timers()
-{
-    static auto* timers = new std::vector<Timer>;
-    return *timers;
-}
-uint64_t gNextId = 1;
-uint64_t gFocus = 0;
-uint64_t gActive = 0;
-uint64_t gCapture = 0;
-uint64_t gHover = 0;
-bool gFrameVisible = false;
-OSPoint gCursor;
-uint8_t gKeys[256];        // as input arrives: bit 7 down, bit 0 toggled
-uint8_t gMessageKeys[256]; // as of the messages taken so far
-OSWindowPosObserver gPosObserver = nullptr;
-void* gPosObserverContext = nullptr;
-std::once_flag gDispatcherOnce;
-
-uint64_t IdOf(OSWindowHandle h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); }
-OSWindowHandle HandleOf(uint64_t id) { return reinterpret_cast<OSWindowHandle>(static_cast<uintptr_t>(id)); }
 
 Record* Find(uint64_t id)
 {
     if (id == 0)
         return nullptr;
-    auto& windows = Windows();
+    auto& windows = State().windows;
     auto it = windows.find(id);
     return it == windows.end() || it->second->destroying ? nullptr : it->second.get();
 }
 Record* Find(OSWindowHandle h) { return Find(IdOf(h)); }
-// Also finds a window while it is being destroyed.
+OSWindowHandle LiveHandle(uint64_t id) { return Find(id) != nullptr ? HandleOf(id) : nullptr; }
 Record* FindAny(uint64_t id)
 {
-    auto& windows = Windows();
+    auto& windows = State().windows;
     auto it = windows.find(id);
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-// The screen position of a window's client origin.
 OSPoint Origin(const Record* r)
 {
     OSPoint p{r->rect.left, r->rect.top};
@@ -121,60 +55,11 @@ bool Visible(const Record* r)
     return true;
 }
 
-int64_t DispatchSent(const OSMessage& message);
-
-// Follows the key state of the messages that threads take, so that the key
-// state read while handling a message is the state of that message.
-void ObserveTaken(const OSMessage& m)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    switch (m.id) {
-    case OSM_KEYDOWN:
-    case OSM_SYSKEYDOWN: {
-        uint8_t& k = gMessageKeys[m.wparam & 0xFF];
-        if ((k & 0x80) == 0)
-            k ^= 1;
-        k |= 0x80;
-        break;
-    }
-    case OSM_KEYUP:
-    case OSM_SYSKEYUP:
-        gMessageKeys[m.wparam & 0xFF] &= 0x7F;
-        break;
-    default:
-        if (m.id >= OSM_MOUSEFIRST && m.id <= OSM_MOUSELAST) {
-            const struct {
-                uint32_t flag;
-                uint32_t key;
-            } kMap[] = {{OS_MK_LBUTTON, OS_VK_LBUTTON}, {OS_MK_RBUTTON, OS_VK_RBUTTON}, {OS_MK_MBUTTON, OS_VK_MBUTTON},
-                        {OS_MK_SHIFT, OS_VK_SHIFT},     {OS_MK_CONTROL, OS_VK_CONTROL}};
-            for (const auto& e : kMap) {
-                uint8_t& k = gMessageKeys[e.key];
-                if ((m.wparam & e.flag) != 0)
-                    k |= 0x80;
-                else
-                    k &= 0x7F;
-            }
-        }
-        break;
-    }
-}
-
-void EnsureDispatcher()
-{
-    std::call_once(gDispatcherOnce, [] {
-        OSSetWindowMessageDispatcher(&DispatchSent);
-        OSSetTakenMessageObserver(&ObserveTaken);
-    });
-}
-
-// Calls the window's procedure on this thread (the caller has checked that
-// it is the owner). 0 when the window is gone.
 int64_t CallProc(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lparam)
 {
     OSWindowProc proc = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = FindAny(IdOf(h));
         if (r != nullptr)
             proc = r->proc;
@@ -182,49 +67,29 @@ int64_t CallProc(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lp
     return proc != nullptr ? proc(h, message, wparam, lparam) : 0;
 }
 
-int64_t DispatchSent(const OSMessage& message)
-{
-    return CallProc(message.window, message.id, message.wparam, message.lparam);
-}
-
 OSThreadId OwnerOf(OSWindowHandle h)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(h);
     return r != nullptr ? r->owner : 0;
-}
-
-bool PostTo(OSWindowHandle h, uint32_t message, uint64_t wparam, int64_t lparam, uint32_t time, OSPoint point)
-{
-    const OSThreadId owner = OwnerOf(h);
-    if (owner == 0)
-        return false;
-    OSMessage m;
-    m.window = h;
-    m.id = message;
-    m.wparam = wparam;
-    m.lparam = lparam;
-    m.time = time != 0 ? time : OSClockNow();
-    m.point = point;
-    // A post to the main thread also wakes its backend wait (the queue tells
-    // the main thread's waiter).
-    return OSPostMessage(owner, m);
 }
 
 void RefreshFrame()
 {
     bool visible = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        for (auto& [id, r] : Windows())
+        LayerLock lock;
+        for (auto& [id, r] : State().windows)
             if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0)
                 visible = true;
-        if (visible == gFrameVisible)
+        if (visible == State().frameVisible)
             return;
-        gFrameVisible = visible;
+        State().frameVisible = visible;
     }
     OSUpdateFrameVisible(visible);
 }
+
+namespace {
 
 // The deepest visible child of r under a point of r's client area (r itself
 // when there is none); later children lie on top.
@@ -249,7 +114,7 @@ Record* DeepestAt(Record* r, OSPoint p)
 
 Record* TopLevelAt(OSPoint p)
 {
-    auto& windows = Windows();
+    auto& windows = State().windows;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Record* r = it->second.get();
         if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0 && r->rect.Contains(p.x, p.y))
@@ -257,6 +122,8 @@ Record* TopLevelAt(OSPoint p)
     }
     return nullptr;
 }
+
+} // namespace
 
 uint64_t WindowAt(OSPoint screen)
 {
@@ -267,64 +134,14 @@ uint64_t WindowAt(OSPoint screen)
     return DeepestAt(top, p)->id;
 }
 
-bool TimerDue(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+} // namespace windowlayer
 
-// A paint or timer message of this thread's windows, when one is there.
-bool SyntheticMessage(OSMessage& message, bool remove)
-{
-    const OSThreadId self = OSGetCurrentThreadId();
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    for (auto& [id, r] : Windows()) {
-        if (!r->destroying && r->owner == self && r->hasUpdate) {
-            message = OSMessage();
-            message.window = HandleOf(id);
-            message.id = OSM_PAINT;
-            message.time = OSClockNow();
-            message.point = gCursor;
-            return true;
-        }
-    }
-    const uint32_t now = OSClockNow();
-    for (Timer& t : Timers()) {
-        Record* r = Find(t.window);
-        if (r == nullptr || r->owner != self || !TimerDue(now, t.due))
-            continue;
-        message = OSMessage();
-        message.window = HandleOf(t.window);
-        message.id = OSM_TIMER;
-        message.wparam = t.id;
-        message.time = now;
-        message.point = gCursor;
-        if (remove)
-            t.due = now + t.elapse;
-        return true;
-    }
-    return false;
-}
-
-// Milliseconds until this thread's next timer is due (-1: none).
-int32_t NextTimerDelay()
-{
-    const OSThreadId self = OSGetCurrentThreadId();
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    const uint32_t now = OSClockNow();
-    int32_t best = -1;
-    for (const Timer& t : Timers()) {
-        Record* r = Find(t.window);
-        if (r == nullptr || r->owner != self)
-            continue;
-        int32_t delay = static_cast<int32_t>(t.due - now);
-        if (delay < 0)
-            delay = 0;
-        if (best < 0 || delay < best)
-            best = delay;
-    }
-    return best;
-}
+namespace {
 
 void RemoveRecord(uint64_t id)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
+    WindowLayerState& s = State();
     Record* r = FindAny(id);
     if (r == nullptr)
         return;
@@ -337,64 +154,17 @@ void RemoveRecord(uint64_t id)
             }
         }
     }
-    auto& timers = Timers();
+    auto& timers = s.timers;
     for (size_t i = timers.size(); i-- > 0;)
         if (timers[i].window == id)
             timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
-    if (gFocus == id)
-        gFocus = 0;
-    if (gActive == id)
-        gActive = 0;
-    if (gCapture == id)
-        gCapture = 0;
-    if (gHover == id)
-        gHover = 0;
-    Windows().erase(id);
+    for (uint64_t* held : {&s.focus, &s.active, &s.capture, &s.hover})
+        if (*held == id)
+            *held = 0;
+    s.windows.erase(id);
 }
 
 } // namespace
-
-// Classes ------------------------------------------------------------------
-
-bool OSRegisterWindowClass(const OSWindowClassInfo& info)
-{
-    if (info.name == nullptr || info.name[0] == '\0' || info.windowProc == nullptr)
-        return false;
-    EnsureDispatcher();
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    auto& classes = Classes();
-    if (classes.count(info.name) != 0)
-        return false;
-    ClassRecord& c = classes[info.name];
-    c.name = info.name;
-    c.info = info;
-    c.info.name = c.name.c_str();
-    return true;
-}
-
-bool OSGetWindowClassInfo(const char* name, OSWindowClassInfo* info)
-{
-    if (name == nullptr)
-        return false;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    auto it = Classes().find(name);
-    if (it == Classes().end())
-        return false;
-    if (info != nullptr)
-        *info = it->second.info;
-    return true;
-}
-
-bool OSUnregisterWindowClass(const char* name)
-{
-    if (name == nullptr)
-        return false;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    for (auto& [id, r] : Windows())
-        if (r->className == name)
-            return false;
-    return Classes().erase(name) != 0;
-}
 
 // Creation and destruction ---------------------------------------------------
 
@@ -404,11 +174,11 @@ OSWindowHandle OSCreateWindow(const char* className, uint32_t style, uint32_t ex
     EnsureDispatcher();
     uint64_t id = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         if (className == nullptr)
             return nullptr;
-        auto it = Classes().find(className);
-        if (it == Classes().end())
+        auto it = State().classes.find(className);
+        if (it == State().classes.end())
             return nullptr;
         Record* parentRecord = nullptr;
         if (parent != nullptr) {
@@ -417,7 +187,7 @@ OSWindowHandle OSCreateWindow(const char* className, uint32_t style, uint32_t ex
                 return nullptr;
         }
         auto record = std::make_unique<Record>();
-        id = gNextId++;
+        id = State().nextId++;
         record->id = id;
         record->owner = OSGetCurrentThreadId();
         record->proc = it->second.info.windowProc;
@@ -429,7 +199,7 @@ OSWindowHandle OSCreateWindow(const char* className, uint32_t style, uint32_t ex
         record->parent = parentRecord != nullptr ? parentRecord->id : 0;
         if (parentRecord != nullptr)
             parentRecord->children.push_back(id);
-        Windows()[id] = std::move(record);
+        State().windows[id] = std::move(record);
     }
     OSWindowHandle h = HandleOf(id);
     OSCreateStruct create;
@@ -458,21 +228,21 @@ bool OSDestroyWindow(OSWindowHandle window)
     const uint64_t id = IdOf(window);
     std::vector<uint64_t> children;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(id);
         if (r == nullptr || r->owner != OSGetCurrentThreadId())
             return false;
         r->destroying = true;
         children = r->children;
-        if (gCapture == id)
-            gCapture = 0;
+        if (State().capture == id)
+            State().capture = 0;
     }
     CallProc(window, OSM_DESTROY, 0, 0);
     const OSThreadId self = OSGetCurrentThreadId();
     for (uint64_t child : children) {
         bool own = false;
         {
-            std::lock_guard<std::recursive_mutex> lock(gLock);
+            LayerLock lock;
             Record* c = Find(child);
             if (c == nullptr)
                 continue;
@@ -505,7 +275,7 @@ bool OSDestroyWindow(OSWindowHandle window)
 
 bool OSIsWindow(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     return Find(window) != nullptr;
 }
 
@@ -532,11 +302,11 @@ int64_t OSDefWindowProc(OSWindowHandle window, uint32_t message, uint64_t /*wpar
         // Over the client area: the class cursor, when the class has one.
         OSCursor* cursor = nullptr;
         {
-            std::lock_guard<std::recursive_mutex> lock(gLock);
+            LayerLock lock;
             Record* r = Find(window);
             if (r != nullptr) {
-                auto it = Classes().find(r->className);
-                if (it != Classes().end())
+                auto it = State().classes.find(r->className);
+                if (it != State().classes.end())
                     cursor = it->second.info.cursor;
             }
         }
@@ -558,7 +328,7 @@ int64_t OSCallWindowProc(OSWindowProc proc, OSWindowHandle window, uint32_t mess
 
 OSWindowProc OSSetWindowProc(OSWindowHandle window, OSWindowProc proc)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || proc == nullptr)
         return nullptr;
@@ -569,14 +339,14 @@ OSWindowProc OSSetWindowProc(OSWindowHandle window, OSWindowProc proc)
 
 OSWindowProc OSGetWindowProc(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr ? r->proc : nullptr;
 }
 
 int64_t OSSetWindowUserData(OSWindowHandle window, int64_t value)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return 0;
@@ -587,7 +357,7 @@ int64_t OSSetWindowUserData(OSWindowHandle window, int64_t value)
 
 int64_t OSGetWindowUserData(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     return r != nullptr ? r->userData : 0;
 }
@@ -596,7 +366,7 @@ bool OSSetWindowProperty(OSWindowHandle window, const char* name, void* value)
 {
     if (name == nullptr)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return false;
@@ -614,7 +384,7 @@ void* OSGetWindowProperty(OSWindowHandle window, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return nullptr;
@@ -628,7 +398,7 @@ void* OSRemoveWindowProperty(OSWindowHandle window, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = FindAny(IdOf(window));
     if (r == nullptr)
         return nullptr;
@@ -644,14 +414,14 @@ void* OSRemoveWindowProperty(OSWindowHandle window, const char* name)
 
 uint32_t OSGetWindowStyle(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr ? r->style : 0;
 }
 
 uint32_t OSGetWindowExStyle(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr ? r->exStyle : 0;
 }
@@ -661,7 +431,7 @@ bool OSSetWindowText(OSWindowHandle window, const char* text)
     bool topLevel = false;
     std::string copy;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -679,7 +449,7 @@ int32_t OSGetWindowText(OSWindowHandle window, char* buffer, int32_t size)
     if (buffer == nullptr || size <= 0)
         return 0;
     buffer[0] = '\0';
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr)
         return 0;
@@ -695,7 +465,7 @@ int32_t OSGetWindowText(OSWindowHandle window, char* buffer, int32_t size)
 
 bool OSGetWindowRect(OSWindowHandle window, OSRect* screenRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || screenRect == nullptr)
         return false;
@@ -706,7 +476,7 @@ bool OSGetWindowRect(OSWindowHandle window, OSRect* screenRect)
 
 bool OSGetClientRect(OSWindowHandle window, OSRect* clientRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || clientRect == nullptr)
         return false;
@@ -716,7 +486,7 @@ bool OSGetClientRect(OSWindowHandle window, OSRect* clientRect)
 
 bool OSScreenToClient(OSWindowHandle window, OSPoint* point)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || point == nullptr)
         return false;
@@ -728,7 +498,7 @@ bool OSScreenToClient(OSWindowHandle window, OSPoint* point)
 
 bool OSClientToScreen(OSWindowHandle window, OSPoint* point)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     if (r == nullptr || point == nullptr)
         return false;
@@ -743,9 +513,9 @@ bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, 
     OSWindowPosObserver observer;
     void* context;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        observer = gPosObserver;
-        context = gPosObserverContext;
+        LayerLock lock;
+        observer = State().posObserver;
+        context = State().posObserverContext;
     }
     if (observer != nullptr)
         observer(window, x, y, width, height, flags, context);
@@ -753,7 +523,7 @@ bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, 
     bool sized = false;
     OSRect now;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -782,9 +552,9 @@ bool OSSetWindowPos(OSWindowHandle window, int32_t x, int32_t y, int32_t width, 
 
 void OSSetWindowPosObserver(OSWindowPosObserver observer, void* context)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    gPosObserver = observer;
-    gPosObserverContext = context;
+    LayerLock lock;
+    State().posObserver = observer;
+    State().posObserverContext = context;
 }
 
 // Visibility and state -----------------------------------------------------------
@@ -795,7 +565,7 @@ bool OSShowWindow(OSWindowHandle window, bool show)
     bool topLevel = false;
     bool activate = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -807,16 +577,14 @@ bool OSShowWindow(OSWindowHandle window, bool show)
         else
             r->style &= ~OS_WS_VISIBLE;
         topLevel = r->parent == 0;
-        activate = show && topLevel && Find(gActive) == nullptr;
+        activate = show && topLevel && Find(State().active) == nullptr;
     }
     OSSendMessage(window, OSM_SHOWWINDOW, show ? 1 : 0, 0);
     if (show) {
         OSInvalidateRect(window, nullptr, true);
-        OSWindowHandle descendants[64];
-        int32_t n = OSGetDescendantWindows(window, descendants, 64);
-        for (int32_t i = 0; i < n && i < 64; ++i)
-            if (OSIsWindowVisible(descendants[i]))
-                OSInvalidateRect(descendants[i], nullptr, true);
+        for (OSWindowHandle descendant : OSGetDescendantWindows(window))
+            if (OSIsWindowVisible(descendant))
+                OSInvalidateRect(descendant, nullptr, true);
     }
     if (topLevel)
         RefreshFrame();
@@ -827,7 +595,7 @@ bool OSShowWindow(OSWindowHandle window, bool show)
 
 bool OSIsWindowVisible(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr && Visible(r);
 }
@@ -836,7 +604,7 @@ bool OSEnableWindow(OSWindowHandle window, bool enable)
 {
     bool wasDisabled = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
+        LayerLock lock;
         Record* r = Find(window);
         if (r == nullptr)
             return false;
@@ -854,7 +622,7 @@ bool OSEnableWindow(OSWindowHandle window, bool enable)
 
 bool OSIsWindowEnabled(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr && (r->style & OS_WS_DISABLED) == 0;
 }
@@ -863,14 +631,14 @@ bool OSIsWindowEnabled(OSWindowHandle window)
 
 OSWindowHandle OSGetParent(OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(window);
     return r != nullptr && r->parent != 0 ? HandleOf(r->parent) : nullptr;
 }
 
 bool OSIsChild(OSWindowHandle parent, OSWindowHandle window)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     const uint64_t want = IdOf(parent);
     Record* r = Find(window);
     if (r == nullptr || want == 0)
@@ -881,66 +649,53 @@ bool OSIsChild(OSWindowHandle parent, OSWindowHandle window)
     return false;
 }
 
-int32_t OSGetChildWindows(OSWindowHandle parent, OSWindowHandle* children, int32_t capacity)
+std::vector<OSWindowHandle> OSGetChildWindows(OSWindowHandle parent)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    Record* r = Find(parent);
-    if (r == nullptr)
-        return 0;
-    int32_t n = 0;
-    for (uint64_t c : r->children) {
-        if (Find(c) == nullptr)
-            continue;
-        if (children != nullptr && n < capacity)
-            children[n] = HandleOf(c);
-        ++n;
+    LayerLock lock;
+    std::vector<OSWindowHandle> children;
+    if (Record* r = Find(parent)) {
+        for (uint64_t c : r->children)
+            if (Find(c) != nullptr)
+                children.push_back(HandleOf(c));
     }
-    return n;
+    return children;
 }
 
 namespace {
-void CollectDescendants(Record* r, OSWindowHandle* windows, int32_t capacity, int32_t& n)
+void CollectDescendants(const Record* r, std::vector<OSWindowHandle>& windows)
 {
     for (uint64_t c : r->children) {
-        Record* child = Find(c);
+        const Record* child = Find(c);
         if (child == nullptr)
             continue;
-        if (windows != nullptr && n < capacity)
-            windows[n] = HandleOf(c);
-        ++n;
-        CollectDescendants(child, windows, capacity, n);
+        windows.push_back(HandleOf(c));
+        CollectDescendants(child, windows);
     }
 }
 } // namespace
 
-int32_t OSGetDescendantWindows(OSWindowHandle parent, OSWindowHandle* windows, int32_t capacity)
+std::vector<OSWindowHandle> OSGetDescendantWindows(OSWindowHandle parent)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    Record* r = Find(parent);
-    if (r == nullptr)
-        return 0;
-    int32_t n = 0;
-    CollectDescendants(r, windows, capacity, n);
-    return n;
+    LayerLock lock;
+    std::vector<OSWindowHandle> windows;
+    if (const Record* r = Find(parent))
+        CollectDescendants(r, windows);
+    return windows;
 }
 
-int32_t OSGetThreadWindows(uint32_t threadId, OSWindowHandle* windows, int32_t capacity)
+std::vector<OSWindowHandle> OSGetThreadWindows(uint32_t threadId)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    int32_t n = 0;
-    for (auto& [id, r] : Windows()) {
-        if (r->destroying || r->parent != 0 || r->owner != threadId || (r->exStyle & OS_WS_EX_LAYER_INTERNAL) != 0)
-            continue;
-        if (windows != nullptr && n < capacity)
-            windows[n] = HandleOf(id);
-        ++n;
-    }
-    return n;
+    LayerLock lock;
+    std::vector<OSWindowHandle> windows;
+    for (auto& [id, r] : State().windows)
+        if (!r->destroying && r->parent == 0 && r->owner == threadId && (r->exStyle & OS_WS_EX_LAYER_INTERNAL) == 0)
+            windows.push_back(HandleOf(id));
+    return windows;
 }
 
 OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     Record* r = Find(parent);
     if (r == nullptr || clientPoint.x < 0 || clientPoint.y < 0 || clientPoint.x >= r->rect.Width() ||
         clientPoint.y >= r->rect.Height())
@@ -956,569 +711,7 @@ OSWindowHandle OSChildWindowFromPoint(OSWindowHandle parent, OSPoint clientPoint
 
 OSWindowHandle OSWindowFromPoint(OSPoint screenPoint)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
+    LayerLock lock;
     const uint64_t id = WindowAt(screenPoint);
     return id != 0 ? HandleOf(id) : nullptr;
-}
-
-// Focus, activation, capture ---------------------------------------------------------
-
-OSWindowHandle OSSetFocus(OSWindowHandle window)
-{
-    uint64_t previous;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        previous = gFocus;
-        const uint64_t next = window != nullptr && Find(window) != nullptr ? IdOf(window) : 0;
-        if (window != nullptr && next == 0)
-            return nullptr;
-        if (next == previous)
-            return HandleOf(previous);
-        gFocus = next;
-    }
-    if (previous != 0)
-        OSSendMessage(HandleOf(previous), OSM_KILLFOCUS, IdOf(window), 0);
-    if (window != nullptr)
-        OSSendMessage(window, OSM_SETFOCUS, previous, 0);
-    return HandleOf(previous);
-}
-
-OSWindowHandle OSGetFocus()
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return Find(gFocus) != nullptr ? HandleOf(gFocus) : nullptr;
-}
-
-OSWindowHandle OSSetActiveWindow(OSWindowHandle window)
-{
-    uint64_t previous;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        Record* r = Find(window);
-        if (window != nullptr && (r == nullptr || r->parent != 0))
-            return nullptr;
-        previous = gActive;
-        if (previous == IdOf(window))
-            return window;
-        gActive = IdOf(window);
-    }
-    if (previous != 0)
-        OSSendMessage(HandleOf(previous), OSM_ACTIVATE, OS_WA_INACTIVE, static_cast<int64_t>(IdOf(window)));
-    if (window != nullptr)
-        OSSendMessage(window, OSM_ACTIVATE, OS_WA_ACTIVE, static_cast<int64_t>(previous));
-    return HandleOf(previous);
-}
-
-OSWindowHandle OSGetActiveWindow()
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return Find(gActive) != nullptr ? HandleOf(gActive) : nullptr;
-}
-
-OSWindowHandle OSSetCapture(OSWindowHandle window)
-{
-    uint64_t previous;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        if (Find(window) == nullptr)
-            return nullptr;
-        previous = gCapture;
-        gCapture = IdOf(window);
-    }
-    if (previous != 0 && previous != IdOf(window))
-        OSSendMessage(HandleOf(previous), OSM_CAPTURECHANGED, 0, static_cast<int64_t>(IdOf(window)));
-    return HandleOf(previous);
-}
-
-bool OSReleaseCapture()
-{
-    uint64_t previous;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        previous = gCapture;
-        gCapture = 0;
-    }
-    if (previous != 0)
-        OSSendMessage(HandleOf(previous), OSM_CAPTURECHANGED, 0, 0);
-    return true;
-}
-
-OSWindowHandle OSGetCapture()
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return Find(gCapture) != nullptr ? HandleOf(gCapture) : nullptr;
-}
-
-bool OSTrackMouseLeave(OSWindowHandle window)
-{
-    bool leaveNow = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        Record* r = Find(window);
-        if (r == nullptr)
-            return false;
-        if (gHover == r->id)
-            r->trackLeave = true;
-        else
-            leaveNow = true;
-    }
-    if (leaveNow)
-        PostTo(window, OSM_MOUSELEAVE, 0, 0, 0, OSGetCursorPos());
-    return true;
-}
-
-// Timers and paint ----------------------------------------------------------------------
-
-bool OSSetTimer(OSWindowHandle window, uint64_t id, uint32_t elapse)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    Record* r = Find(window);
-    if (r == nullptr)
-        return false;
-    if (elapse == 0)
-        elapse = 1;
-    const uint32_t due = OSClockNow() + elapse;
-    bool restarted = false;
-    for (Timer& t : Timers()) {
-        if (t.window == r->id && t.id == id) {
-            t.elapse = elapse;
-            t.due = due;
-            restarted = true;
-            break;
-        }
-    }
-    if (!restarted)
-        Timers().push_back({r->id, id, elapse, due});
-    // The owner may be waiting for the timer's old time: it looks again.
-    if (r->owner != OSGetCurrentThreadId())
-        OSWakeThread(r->owner);
-    return true;
-}
-
-bool OSKillTimer(OSWindowHandle window, uint64_t id)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    auto& timers = Timers();
-    for (auto it = timers.begin(); it != timers.end(); ++it) {
-        if (it->window == IdOf(window) && it->id == id) {
-            timers.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool OSInvalidateRect(OSWindowHandle window, const OSRect* rect, bool /*erase*/)
-{
-    OSThreadId owner;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        Record* r = Find(window);
-        if (r == nullptr)
-            return false;
-        OSRect all{0, 0, r->rect.Width(), r->rect.Height()};
-        OSRect add = rect != nullptr ? *rect : all;
-        if (add.left < 0)
-            add.left = 0;
-        if (add.top < 0)
-            add.top = 0;
-        if (add.right > all.right)
-            add.right = all.right;
-        if (add.bottom > all.bottom)
-            add.bottom = all.bottom;
-        if (add.Width() <= 0 || add.Height() <= 0)
-            return true;
-        if (!r->hasUpdate) {
-            r->update = add;
-            r->hasUpdate = true;
-        } else {
-            OSRect& u = r->update;
-            u = {u.left < add.left ? u.left : add.left, u.top < add.top ? u.top : add.top,
-                 u.right > add.right ? u.right : add.right, u.bottom > add.bottom ? u.bottom : add.bottom};
-        }
-        owner = r->owner;
-    }
-    if (owner != OSGetCurrentThreadId())
-        OSWakeThread(owner);
-    return true;
-}
-
-bool OSGetUpdateRect(OSWindowHandle window, OSRect* rect)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    Record* r = Find(window);
-    if (r == nullptr || !r->hasUpdate)
-        return false;
-    if (rect != nullptr)
-        *rect = r->update;
-    return true;
-}
-
-bool OSBeginPaint(OSWindowHandle window, OSRect* paintRect)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    Record* r = Find(window);
-    if (r == nullptr)
-        return false;
-    if (paintRect != nullptr)
-        *paintRect = r->hasUpdate ? r->update : OSRect();
-    r->hasUpdate = false;
-    return true;
-}
-
-void OSEndPaint(OSWindowHandle /*window*/) {}
-
-// Messages to windows ----------------------------------------------------------------------
-
-bool OSPostMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
-{
-    return PostTo(window, message, wparam, lparam, 0, OSGetCursorPos());
-}
-
-int64_t OSSendMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
-{
-    const OSThreadId owner = OwnerOf(window);
-    if (owner == 0)
-        return 0;
-    if (owner == OSGetCurrentThreadId())
-        return CallProc(window, message, wparam, lparam);
-    int64_t result = 0;
-    if (!OSSendMessage(owner, OSMakeMessage(window, message, wparam, lparam), &result))
-        return 0;
-    return result;
-}
-
-bool OSSendNotifyMessage(OSWindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam)
-{
-    const OSThreadId owner = OwnerOf(window);
-    if (owner == 0)
-        return false;
-    if (owner == OSGetCurrentThreadId()) {
-        CallProc(window, message, wparam, lparam);
-        return true;
-    }
-    return OSSendNotifyMessage(owner, OSMakeMessage(window, message, wparam, lparam));
-}
-
-// The loop side ------------------------------------------------------------------------------
-
-namespace {
-thread_local uint32_t tMessageTime = 0;
-thread_local OSPoint tMessagePos;
-} // namespace
-
-bool OSPeekWindowMessage(OSMessage& message, bool remove)
-{
-    if (OSGetCurrentThreadId() == OSGetMainThreadId())
-        OSServiceMainThread();
-    if (!OSPeekMessage(message, remove ? OSPeekMode::Remove : OSPeekMode::Keep) &&
-        !SyntheticMessage(message, remove))
-        return false;
-    if (remove) {
-        tMessageTime = message.time;
-        tMessagePos = message.point;
-    }
-    return true;
-}
-
-uint32_t OSGetWindowMessageTime() { return tMessageTime; }
-
-OSPoint OSGetWindowMessagePos() { return tMessagePos; }
-
-bool OSGetWindowMessage(OSMessage& message)
-{
-    for (;;) {
-        if (OSPeekWindowMessage(message, true))
-            return message.id != OSM_QUIT;
-        OSWaitWindowMessage(-1);
-    }
-}
-
-bool OSWaitWindowMessage(int32_t timeout)
-{
-    const uint32_t start = OSClockNow();
-    const bool main = OSGetCurrentThreadId() == OSGetMainThreadId();
-    for (;;) {
-        // On the main thread the queue's wait is the backend's (its waiter),
-        // which also wakes for the backend's own events.
-        if (main)
-            OSServiceMainThread();
-        OSMessage m;
-        if (OSPeekMessage(m, OSPeekMode::Keep) || SyntheticMessage(m, false))
-            return true;
-        int32_t slice = -1;
-        if (timeout >= 0) {
-            const int32_t spent = static_cast<int32_t>(OSClockNow() - start);
-            if (spent >= timeout)
-                return false;
-            slice = timeout - spent;
-        }
-        const int32_t timer = NextTimerDelay();
-        if (timer >= 0 && (slice < 0 || timer < slice))
-            slice = timer;
-        OSWaitMessage(slice < 0 ? OSInfinite : static_cast<uint32_t>(slice));
-    }
-}
-
-int64_t OSDispatchMessage(const OSMessage& message)
-{
-    if (message.window == nullptr)
-        return 0;
-    if (OwnerOf(message.window) != OSGetCurrentThreadId())
-        return 0;
-    return CallProc(message.window, message.id, message.wparam, message.lparam);
-}
-
-bool OSTranslateMessage(const OSMessage& /*message*/) { return false; }
-
-OSPoint OSGetCursorPos()
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return gCursor;
-}
-
-int16_t OSGetKeyState(uint32_t virtualKey)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    const uint8_t k = gMessageKeys[virtualKey & 0xFF];
-    return static_cast<int16_t>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
-}
-
-// Input routing -----------------------------------------------------------------------------
-
-namespace {
-
-uint64_t MouseKeyFlags()
-{
-    uint64_t flags = 0;
-    if ((gKeys[OS_VK_LBUTTON] & 0x80) != 0)
-        flags |= OS_MK_LBUTTON;
-    if ((gKeys[OS_VK_RBUTTON] & 0x80) != 0)
-        flags |= OS_MK_RBUTTON;
-    if ((gKeys[OS_VK_MBUTTON] & 0x80) != 0)
-        flags |= OS_MK_MBUTTON;
-    if ((gKeys[OS_VK_SHIFT] & 0x80) != 0)
-        flags |= OS_MK_SHIFT;
-    if ((gKeys[OS_VK_CONTROL] & 0x80) != 0)
-        flags |= OS_MK_CONTROL;
-    return flags;
-}
-
-struct Routed {
-    OSWindowHandle window = nullptr;
-    OSPoint client;
-    uint64_t flags = 0;
-    OSWindowHandle left = nullptr; // a window that the pointer left
-    bool doubleClicks = false;
-};
-
-// Moves the pointer and finds the window for a mouse message.
-Routed RouteMouse(int32_t x, int32_t y)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    Routed out;
-    gCursor = {x, y};
-    OSSetMessagePoint(gCursor);
-    const uint64_t under = WindowAt(gCursor);
-    if (under != gHover) {
-        Record* old = Find(gHover);
-        if (old != nullptr && old->trackLeave) {
-            old->trackLeave = false;
-            out.left = HandleOf(old->id);
-        }
-        gHover = under;
-    }
-    uint64_t target = Find(gCapture) != nullptr ? gCapture : under;
-    Record* r = Find(target);
-    if (r == nullptr || (r->style & OS_WS_DISABLED) != 0)
-        return out;
-    const OSPoint o = Origin(r);
-    out.window = HandleOf(target);
-    out.client = {x - o.x, y - o.y};
-    out.flags = MouseKeyFlags();
-    out.doubleClicks = (r->classStyle & 0x0008) != 0;
-    return out;
-}
-
-OSWindowHandle KeyTarget()
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    if (Find(gFocus) != nullptr)
-        return HandleOf(gFocus);
-    if (Find(gActive) != nullptr)
-        return HandleOf(gActive);
-    return nullptr;
-}
-
-uint32_t Stamp(uint32_t time) { return time != 0 ? time : OSClockNow(); }
-
-// The window under the pointer chooses the cursor before each mouse message
-// (not while another window has the capture): OSM_SETCURSOR with the window
-// in wparam, the client hit code 1 and the mouse message in lparam. It is
-// posted, so that input never waits for a busy thread.
-void PostSetCursor(const Routed& r, uint32_t mouseMessage, uint32_t time, OSPoint point)
-{
-    if (OSGetCapture() != nullptr)
-        return;
-    PostTo(r.window, OSM_SETCURSOR, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r.window)),
-           static_cast<int64_t>(1 | (mouseMessage << 16)), time, point);
-}
-
-} // namespace
-
-void OSInputMouseMove(int32_t x, int32_t y, uint32_t time)
-{
-    const Routed r = RouteMouse(x, y);
-    if (r.left != nullptr)
-        PostTo(r.left, OSM_MOUSELEAVE, 0, 0, Stamp(time), {x, y});
-    if (r.window == nullptr)
-        return;
-    PostSetCursor(r, OSM_MOUSEMOVE, Stamp(time), {x, y});
-    PostTo(r.window, OSM_MOUSEMOVE, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
-}
-
-void OSInputMouseButton(OSMouseButton button, bool down, int32_t clicks, int32_t x, int32_t y, uint32_t time)
-{
-    static const uint32_t kKeys[3] = {OS_VK_LBUTTON, OS_VK_RBUTTON, OS_VK_MBUTTON};
-    static const uint32_t kDown[3] = {OSM_LBUTTONDOWN, OSM_RBUTTONDOWN, OSM_MBUTTONDOWN};
-    const int32_t index = static_cast<int32_t>(button);
-    if (index < 0 || index > 2)
-        return;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        if (down)
-            gKeys[kKeys[index]] = static_cast<uint8_t>((gKeys[kKeys[index]] ^ 1) | 0x80);
-        else
-            gKeys[kKeys[index]] &= 0x7F;
-    }
-    const Routed r = RouteMouse(x, y);
-    if (r.left != nullptr)
-        PostTo(r.left, OSM_MOUSELEAVE, 0, 0, Stamp(time), {x, y});
-    if (r.window == nullptr)
-        return;
-    uint32_t message = kDown[index] + (down ? 0 : 1);
-    if (down && clicks >= 2 && r.doubleClicks)
-        message = kDown[index] + 2;
-    PostSetCursor(r, message, Stamp(time), {x, y});
-    PostTo(r.window, message, r.flags, OSMakePointParam(r.client.x, r.client.y), Stamp(time), {x, y});
-}
-
-void OSInputMouseLeft(uint32_t time)
-{
-    OSWindowHandle left = nullptr;
-    OSPoint at;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        Record* old = Find(gHover);
-        if (old != nullptr && old->trackLeave) {
-            old->trackLeave = false;
-            left = HandleOf(old->id);
-        }
-        gHover = 0;
-        at = gCursor;
-    }
-    if (left != nullptr)
-        PostTo(left, OSM_MOUSELEAVE, 0, 0, Stamp(time), at);
-}
-
-void OSInputKey(uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, uint32_t time)
-{
-    const uint32_t key = virtualKey & 0xFF;
-    bool wasDown;
-    bool alt;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        wasDown = (gKeys[key] & 0x80) != 0;
-        if (down)
-            gKeys[key] = static_cast<uint8_t>((wasDown ? gKeys[key] : (gKeys[key] ^ 1)) | 0x80);
-        else
-            gKeys[key] &= 0x7F;
-        alt = (gKeys[OS_VK_MENU] & 0x80) != 0 || (key == OS_VK_MENU && down);
-    }
-    OSWindowHandle target = KeyTarget();
-    if (target == nullptr)
-        return;
-    int64_t lparam = 1 | (static_cast<int64_t>(scanCode & 0xFF) << 16);
-    if (alt)
-        lparam |= int64_t{1} << 29;
-    if (wasDown || repeat)
-        lparam |= int64_t{1} << 30;
-    if (!down)
-        lparam |= int64_t{1} << 31;
-    const bool system = alt || key == 0x79; // F10 is a system key too
-    uint32_t message;
-    if (system)
-        message = down ? OSM_SYSKEYDOWN : OSM_SYSKEYUP;
-    else
-        message = down ? OSM_KEYDOWN : OSM_KEYUP;
-    PostTo(target, message, key, lparam, Stamp(time), OSGetCursorPos());
-}
-
-void OSInputText(const char* characters, uint32_t time)
-{
-    if (characters == nullptr)
-        return;
-    OSWindowHandle target = KeyTarget();
-    if (target == nullptr)
-        return;
-    for (const char* c = characters; *c != '\0'; ++c)
-        PostTo(target, OSM_CHAR, static_cast<uint8_t>(*c), 1, Stamp(time), OSGetCursorPos());
-}
-
-void OSInputActivateApplication(bool active, uint32_t time)
-{
-    std::vector<OSWindowHandle> tops;
-    OSWindowHandle frame = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        for (auto& [id, r] : Windows()) {
-            if (r->destroying || r->parent != 0 || (r->exStyle & OS_WS_EX_LAYER_INTERNAL) != 0)
-                continue;
-            tops.push_back(HandleOf(id));
-            if (frame == nullptr && (r->style & OS_WS_VISIBLE) != 0)
-                frame = HandleOf(id);
-        }
-        if (Find(gActive) != nullptr)
-            frame = HandleOf(gActive);
-        if (active && frame != nullptr)
-            gActive = IdOf(frame);
-    }
-    const uint32_t t = Stamp(time);
-    if (active) {
-        for (OSWindowHandle h : tops)
-            PostTo(h, OSM_ACTIVATEAPP, 1, 0, t, OSGetCursorPos());
-        if (frame != nullptr)
-            PostTo(frame, OSM_ACTIVATE, OS_WA_ACTIVE, 0, t, OSGetCursorPos());
-    } else {
-        if (frame != nullptr)
-            PostTo(frame, OSM_ACTIVATE, OS_WA_INACTIVE, 0, t, OSGetCursorPos());
-        for (OSWindowHandle h : tops)
-            PostTo(h, OSM_ACTIVATEAPP, 0, 0, t, OSGetCursorPos());
-    }
-}
-
-void OSInputCloseRequest(uint32_t time)
-{
-    OSWindowHandle frame = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gLock);
-        if (Find(gActive) != nullptr) {
-            frame = HandleOf(gActive);
-        } else {
-            for (auto& [id, r] : Windows()) {
-                if (!r->destroying && r->parent == 0 && (r->style & OS_WS_VISIBLE) != 0) {
-                    frame = HandleOf(id);
-                    break;
-                }
-            }
-        }
-    }
-    if (frame != nullptr)
-        PostTo(frame, OSM_CLOSE, 0, 0, Stamp(time), OSGetCursorPos());
-}
-
-bool OSInputIsKeyDown(uint32_t virtualKey)
-{
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    return (gKeys[virtualKey & 0xFF] & 0x80) != 0;
 }

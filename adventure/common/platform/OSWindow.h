@@ -11,6 +11,7 @@
 // rectangle is in screen coordinates, a child's in its parent's client
 // coordinates. Windows have no frame: the client area is the whole window.
 #include <cstdint>
+#include <vector>
 
 #include "platform/OSMessage.h"
 #include "platform/OSMessageQueue.h"
@@ -115,13 +116,15 @@ bool OSIsWindowEnabled(OSWindowHandle window);
 // Relations.
 OSWindowHandle OSGetParent(OSWindowHandle window);
 bool OSIsChild(OSWindowHandle parent, OSWindowHandle window);
-// Up to capacity of the direct children in creation order (first made
-// first); returns how many there are.
-int32_t OSGetChildWindows(OSWindowHandle parent, OSWindowHandle* children, int32_t capacity);
+// Lists of windows, all of them, as they stand at the call: the caller walks
+// the copy without the lock, so windows may come and go meanwhile (check
+// OSIsWindow where that matters).
+// The direct children in creation order (first made first).
+std::vector<OSWindowHandle> OSGetChildWindows(OSWindowHandle parent);
 // Every descendant, depth first, parents before their children.
-int32_t OSGetDescendantWindows(OSWindowHandle parent, OSWindowHandle* windows, int32_t capacity);
+std::vector<OSWindowHandle> OSGetDescendantWindows(OSWindowHandle parent);
 // The top-level windows owned by a thread, in creation order.
-int32_t OSGetThreadWindows(uint32_t threadId, OSWindowHandle* windows, int32_t capacity);
+std::vector<OSWindowHandle> OSGetThreadWindows(uint32_t threadId);
 // The direct child under a point of the parent's client area, skipping
 // hidden and disabled children (the parent itself when no child is there,
 // null when the point is outside the parent).

@@ -83,6 +83,13 @@ constexpr uint32_t OS_MK_SHIFT = 0x0004;
 constexpr uint32_t OS_MK_CONTROL = 0x0008;
 constexpr uint32_t OS_MK_MBUTTON = 0x0010;
 
+// OSM_SETCURSOR hit codes (low word of lparam).
+constexpr uint32_t OS_HTCLIENT = 1;
+
+// Class styles.
+constexpr uint32_t OS_CS_DBLCLKS = 0x0008;
+constexpr uint32_t OS_CS_OWNDC = 0x0020;
+
 // Window styles.
 constexpr uint32_t OS_WS_OVERLAPPED = 0x00000000;
 constexpr uint32_t OS_WS_POPUP = 0x80000000;
@@ -133,6 +140,7 @@ constexpr uint32_t OS_VK_SUBTRACT = 0x6D;
 constexpr uint32_t OS_VK_DECIMAL = 0x6E;
 constexpr uint32_t OS_VK_DIVIDE = 0x6F;
 constexpr uint32_t OS_VK_F1 = 0x70;
+constexpr uint32_t OS_VK_F10 = OS_VK_F1 + 9;
 // Letters and digits are their upper-case characters ('A', '0').
 
 // Message-box flags and answers.

@@ -31,16 +31,29 @@ void Drain()
     }
 }
 
+// Each test has the queue to itself: the window layer's dispatcher and
+// observer, when the layer has installed them, are out of the way and come
+// back afterwards.
 class OSMessageQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override { Drain(); }
+    void SetUp() override
+    {
+        Drain();
+        layerDispatcher_ = OSSetWindowMessageDispatcher(nullptr);
+        layerObserver_ = OSSetTakenMessageObserver(nullptr);
+    }
     void TearDown() override
     {
         Drain();
         OSSetThreadMessageHandler(nullptr, nullptr);
-        OSSetWindowMessageDispatcher(nullptr);
+        OSSetWindowMessageDispatcher(layerDispatcher_);
+        OSSetTakenMessageObserver(layerObserver_);
     }
     const OSThreadId self = OSGetCurrentThreadId();
+
+private:
+    OSWindowMessageDispatcher layerDispatcher_ = nullptr;
+    OSTakenMessageObserver layerObserver_ = nullptr;
 };
 
 TEST_F(OSMessageQueueTest, PostedMessagesComeOutInOrder)

@@ -99,12 +99,8 @@ void AFApplication::Quit() { OSPostThreadMessage(ownerThreadId_, OSMessageQuit, 
 
 AFWindow* AFApplication::FindAnyWindow()
 {
-    OSWindowHandle windows[64];
-    int32_t count = OSGetThreadWindows(ownerThreadId_, windows, 64);
-    if (count > 64)
-        count = 64;
-    for (int32_t i = 0; i < count; ++i) {
-        AFWindow* window = AFWindow::FromWindow(windows[i]);
+    for (OSWindowHandle handle : OSGetThreadWindows(ownerThreadId_)) {
+        AFWindow* window = AFWindow::FromWindow(handle);
         if (window != nullptr)
             return window;
     }
@@ -113,13 +109,9 @@ AFWindow* AFApplication::FindAnyWindow()
 
 void AFApplication::DestroyAllWindows()
 {
-    OSWindowHandle windows[64];
-    int32_t count = OSGetThreadWindows(ownerThreadId_, windows, 64);
-    if (count > 64)
-        count = 64;
-    for (int32_t i = 0; i < count; ++i) {
+    for (OSWindowHandle handle : OSGetThreadWindows(ownerThreadId_)) {
         // A window destroyed with an earlier one has no object any more.
-        AFWindow* window = OSIsWindow(windows[i]) ? AFWindow::FromWindow(windows[i]) : nullptr;
+        AFWindow* window = OSIsWindow(handle) ? AFWindow::FromWindow(handle) : nullptr;
         if (window != nullptr)
             UUOwned<AFWindow>::DestroyObject(window);
     }

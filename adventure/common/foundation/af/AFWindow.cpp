@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "foundation/af/AFApplication.h"
 #include "foundation/uu/UUDelete.h"
@@ -12,8 +13,15 @@
 OSCursor* (*AFLoadProgramCursor)(int32_t id) = nullptr;
 std::atomic<const char*> AFWindowAtom{nullptr};
 
+// No extra bytes, no small icon, the system arrow: those fields stay 0.
 AFWindowClass AFDefaultWindowClass = {
-    0x28, 0, 0, 1, 425, 0, 0, 0, 13, 425, "AFDefaultWindowClass", &AFWindow::WindowProc,
+    .style = OS_CS_OWNDC | OS_CS_DBLCLKS,
+    .iconFromProgram = 1,
+    .icon = 425,
+    .background = 13, // the application-workspace colour + 1
+    .menuName = 425,
+    .className = "AFDefaultWindowClass",
+    .windowProc = &AFWindow::WindowProc,
 };
 
 namespace {
@@ -88,14 +96,11 @@ AFWindow::~AFWindow()
     if (hwnd_ != nullptr) {
         // Control objects of child windows that are to die with this window.
         // A child of another thread is asked to destroy its object there.
-        OSWindowHandle children[256];
-        int32_t count = OSGetDescendantWindows(hwnd_, children, 256);
-        if (count > 256)
-            count = 256;
+        const std::vector<OSWindowHandle> children = OSGetDescendantWindows(hwnd_);
         const uint32_t self = OSGetCurrentThreadId();
         // Deepest first, so that a control's own child controls go before it.
-        for (int32_t i = count - 1; i >= 0; --i) {
-            OSWindowHandle child = children[i];
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            OSWindowHandle child = *it;
             if (!OSIsWindow(child))
                 continue;
             if (OSGetWindowThreadId(child) != self) {
@@ -148,12 +153,8 @@ void AFWindow::SendToChildren(uint32_t message)
 {
     if (hwnd_ == nullptr)
         return;
-    OSWindowHandle children[256];
-    int32_t count = OSGetDescendantWindows(hwnd_, children, 256);
-    if (count > 256)
-        count = 256;
-    for (int32_t i = 0; i < count; ++i)
-        OSSendMessage(children[i], message, 0, 0);
+    for (OSWindowHandle child : OSGetDescendantWindows(hwnd_))
+        OSSendMessage(child, message, 0, 0);
 }
 
 void AFWindow::OnApplicationActivate() { SendToChildren(kAFMessageApplicationActivate); }
@@ -175,12 +176,8 @@ bool AFWindow::HasControl(const AFControl* control) const
 {
     if (hwnd_ == nullptr || control == nullptr)
         return false;
-    OSWindowHandle children[256];
-    int32_t count = OSGetDescendantWindows(hwnd_, children, 256);
-    if (count > 256)
-        count = 256;
-    for (int32_t i = 0; i < count; ++i)
-        if (AFControl::FromWindow(children[i]) == control)
+    for (OSWindowHandle child : OSGetDescendantWindows(hwnd_))
+        if (AFControl::FromWindow(child) == control)
             return true;
     return false;
 }
@@ -411,10 +408,8 @@ AFControl* AFWindow::GetNextFocusControl(AFControl* from, bool forward)
 {
     if (hwnd_ == nullptr)
         return nullptr;
-    OSWindowHandle children[256];
-    int32_t count = OSGetChildWindows(hwnd_, children, 256);
-    if (count > 256)
-        count = 256;
+    const std::vector<OSWindowHandle> children = OSGetChildWindows(hwnd_);
+    const auto count = static_cast<int32_t>(children.size());
     if (count == 0)
         return nullptr;
     int32_t start = -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -275,6 +276,39 @@ TEST_F(ApplicationRun, QuitFromAnotherThreadEndsTheLoop)
     EXPECT_TRUE(application->Run());
     JoinHelper();
     EXPECT_EQ(application->log.back(), "Terminate");
+}
+
+// More top-level windows than any fixed list would hold.
+constexpr int kManyWindows = 300;
+
+TEST_F(ApplicationRun, DestroyAllWindowsDestroysEveryWindowOfTheThread)
+{
+    std::vector<OSWindowHandle> windows;
+    for (int i = 0; i < kManyWindows; ++i)
+        windows.push_back((new ClosingWindow(&application->log, "w"))->GetWindow());
+    application->DestroyAllWindows();
+    int alive = 0;
+    for (OSWindowHandle window : windows)
+        alive += OSIsWindow(window) ? 1 : 0;
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(std::count(application->log.begin(), application->log.end(), "~w"), kManyWindows);
+    EXPECT_EQ(application->FindAnyWindow(), nullptr);
+}
+
+TEST_F(ApplicationRun, FindAnyWindowLooksPastWindowsWithoutAnObject)
+{
+    ASSERT_TRUE(AFDefaultWindowClass.Register());
+    std::vector<OSWindowHandle> plain;
+    for (int i = 0; i < kManyWindows; ++i) {
+        plain.push_back(OSCreateWindow("AFDefaultWindowClass", OS_WS_POPUP, 0, OSRect{0, 0, 10, 10}, nullptr, nullptr));
+        ASSERT_NE(plain.back(), nullptr);
+    }
+    auto* bound = new ClosingWindow(&application->log, "bound");
+    EXPECT_EQ(application->FindAnyWindow(), bound);
+    application->DestroyAllWindows();
+    EXPECT_EQ(application->log.back(), "~bound");
+    for (OSWindowHandle window : plain)
+        OSDestroyWindow(window);
 }
 
 TEST_F(ApplicationRun, TheConstructorDetectsTheProcessorsFeatures)

@@ -13,7 +13,7 @@
 
 namespace {
 
-AFWindowClass gControlClass = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "TestControlClass", &AFControl::WindowProc};
+AFWindowClass gControlClass = {.className = "TestControlClass", .windowProc = &AFControl::WindowProc};
 
 class TestControl : public WinAFSystemControl {
 public:
@@ -319,6 +319,42 @@ TEST_F(WindowObjects, AControlOfAnotherThreadIsDestroyedOnItsOwnThread)
     EXPECT_FALSE(OSIsWindow(controlWindow));
     OSPostThreadMessage(stageId, OSMessageQuit, 0);
     stage.join();
+}
+
+// A control that counts the controls alive.
+class CountedControl : public TestControl {
+public:
+    CountedControl(AFWindow* ownerWindow, const UUBoxBase& box, bool focusable, int* alive)
+        : TestControl(ownerWindow, box, focusable), alive_(alive)
+    {
+        ++*alive_;
+    }
+    ~CountedControl() override { --*alive_; }
+
+private:
+    int* alive_;
+};
+
+// More controls than any fixed list of child windows would hold: every one
+// hears the window move, the focus walk reaches the last one, and every one
+// is deleted with the window.
+TEST_F(WindowObjects, EveryControlOfAWindowWithManyIsReached)
+{
+    constexpr int kControls = 300;
+    int alive = 0;
+    std::vector<CountedControl*> controls;
+    for (int i = 0; i < kControls; ++i)
+        controls.push_back(new CountedControl(window, UUBoxBase(i, 0, i + 1, 1), i == kControls - 1, &alive));
+    ASSERT_EQ(alive, kControls);
+    OSSendMessage(window->GetWindow(), OSM_MOVE, 0, 0);
+    int moved = 0;
+    for (const CountedControl* control : controls)
+        moved += control->moved;
+    EXPECT_EQ(moved, kControls);
+    EXPECT_EQ(window->GetNextFocusControl(nullptr, true), controls.back());
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(alive, 0);
 }
 
 } // namespace

@@ -2,36 +2,13 @@
 
 #include <atomic>
 
+#include "ClockSteps.h"
 #include "platform/OSClock.h"
 #include "platform/OSEvent.h"
 #include "support/platform/ManualClock.h"
 #include "support/platform/ThreadHelpers.h"
 
 namespace {
-
-// Moves the manual clock in small steps until flag is set; returns the clock.
-uint32_t AdvanceUntil(OSManualClock& clock, const std::atomic<bool>& flag, uint32_t step = 10)
-{
-    while (!flag.load()) {
-        clock.Advance(step);
-        OSYieldThread();
-    }
-    return clock.Now();
-}
-
-TEST(OSManualClock, SetAdvanceAndWrap)
-{
-    OSManualClock clock(0xFFFFFFF0u);
-    OSSetClockSource(&clock);
-    EXPECT_TRUE(OSClockIsManual());
-    EXPECT_EQ(OSClockNow(), 0xFFFFFFF0u);
-    clock.Advance(0x20);
-    EXPECT_EQ(OSClockNow(), 0x10u);
-    clock.Set(77);
-    EXPECT_EQ(OSClockNow(), 77u);
-    OSSetClockSource(nullptr);
-    EXPECT_FALSE(OSClockIsManual());
-}
 
 TEST(OSEvent, AutoResetTakesOneSignal)
 {
@@ -88,22 +65,6 @@ TEST(OSEvent, TimedWaitOnTheRealClock)
     const uint32_t began = OSClockNow();
     EXPECT_FALSE(event.Wait(20));
     EXPECT_GE(OSClockNow() - began, 20u);
-}
-
-TEST(OSSleep, EndsWhenTheManualClockPassesIt)
-{
-    ManualClockScope scope(100);
-    std::atomic<bool> finished{false};
-    std::atomic<uint32_t> ended{0};
-    TestThread sleeper([&] {
-        const uint32_t began = OSClockNow();
-        OSSleep(250);
-        ended = OSClockNow() - began;
-        finished = true;
-    });
-    AdvanceUntil(scope.clock, finished, 25);
-    sleeper.Join();
-    EXPECT_GE(ended.load(), 250u);
 }
 
 } // namespace
