@@ -1,4 +1,4 @@
-// Generates the decoder's sixteen code trees (adventure/common/decoder/CodeTables.cpp).
+// Generates the decoder's sixteen code trees (adventure/common/decoder/generated/CodeTables.cpp).
 //
 //   gen_codebooks <output.cpp>          write the generated source
 //   gen_codebooks --check <file.cpp>    exit 0 when the file is what this program writes

@@ -1,6 +1,6 @@
 #include "decoder/Codebook.h"
 
-#include "decoder/DecoderSynthesis.h"
+#include "decoder/Synthesis.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "decoder/BitReader.h"
 #include "decoder/Codebook.h"
 #include "decoder/Decoder.h"
-#include "decoder/DecoderSynthesis.h"
+#include "decoder/Synthesis.h"
 #include "decoder/FrameSyntax.h"
 
 // Channel modes.

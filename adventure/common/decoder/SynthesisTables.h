@@ -1,7 +1,7 @@
 #pragma once
 // The synthesis side's own tables and scratch space, built once per decoder.
 #include "decoder/Dct.h"
-#include "decoder/DecoderSynthesis.h"
+#include "decoder/Synthesis.h"
 #include "decoder/Wavelet.h"
 
 struct TXCSynthesis {

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "decoder/Wavelet.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/TXCEncoder.h"
 
 namespace {

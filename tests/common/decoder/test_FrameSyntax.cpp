@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "decoder/Dequant.h"
 #include "support/decoder/TXCEncoder.h"
 

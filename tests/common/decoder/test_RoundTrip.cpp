@@ -4,7 +4,7 @@
 #include <random>
 #include <tuple>
 
-#include "DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/TXCEncoder.h"
 
 namespace {

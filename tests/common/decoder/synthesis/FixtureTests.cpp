@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/decoder/DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/analysis/BlockEncoder.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 std::string FixtureDirectory()
 {
     std::string file = __FILE__;
-    return file.substr(0, file.find_last_of('/')) + "/fixtures/";
+    return file.substr(0, file.find_last_of('/')) + "/../fixtures/";
 }
 
 // File layout: per frame a 16-bit little-endian length, then the frame's bytes.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/decoder/DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/analysis/BlockEncoder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "common/decoder/DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "decoder/SynthesisTables.h"
 #include "support/decoder/analysis/SynthesisHarness.h"
 

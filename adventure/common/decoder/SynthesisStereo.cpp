@@ -1,4 +1,4 @@
-#include "decoder/DecoderSynthesis.h"
+#include "decoder/Synthesis.h"
 
 void TXCStereoProcess(const TXCStereoFrame& frame, float* a, float* b)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "DecoderFixture.h"
+#include "support/decoder/DecoderFixture.h"
 #include "decoder/Codebook.h"
 #include "support/decoder/TXCEncoder.h"
 
