@@ -1,6 +1,26 @@
-// Windowing and overlap-add of the eight block types with the half block
-// kept from the previous frame.
-#include "decoder/SynthesisTables.h"
+// The long window of a stream, and the windowing and overlap-add of the eight
+// block types with the half block kept from the previous frame.
+#include <cmath>
+
+#include "decoder/Synthesis.h"
+#include "decoder/generated/DecoderConstants.h"
+
+bool TXCUsesSecondLongWindow(uint32_t sampleRate, uint16_t channelCount)
+{
+    return sampleRate < 24001 || (channelCount == 1 && sampleRate <= 32000);
+}
+
+void TXCChooseLongWindow(float* window, uint32_t sampleRate, uint16_t channelCount)
+{
+    if (TXCUsesSecondLongWindow(sampleRate, channelCount)) {
+        for (int n = 0; n < 1024; ++n)
+            window[n] = kTXCSecondLongWindow[n];
+        return;
+    }
+    const double pi = 3.14159265358979323846;
+    for (int n = 0; n < 1024; ++n)
+        window[n] = static_cast<float>(std::sin(pi * (n + 0.5) / 2048.0));
+}
 
 namespace {
 
@@ -90,34 +110,4 @@ void TXCOverlapAdd(const TXCSynthesis& synthesis, int32_t type, const float* x, 
         KeepLongRight(x, history);
     else
         KeepShortRight(x, history);
-}
-
-void TXCSynthesiseChannel(TXCSynthesis* synthesis, int32_t blockType, float* spectrum, float* history, float* output)
-{
-    bool ok = synthesis != nullptr && blockType >= 0 && blockType <= 7;
-    float* x = ok ? synthesis->block : nullptr;
-    if (ok) {
-        for (int i = 0; i < kTXCFrameLength; ++i)
-            x[i] = spectrum[i];
-        switch (blockType) {
-        case 3:
-            for (int w = 0; w < 8; ++w)
-                TXCDctIV(synthesis->dct, x + 128 * w, 128);
-            break;
-        case 4:
-        case 5:
-        case 6:
-            ok = TXCWaveletBlock(*synthesis, blockType, x);
-            break;
-        default:
-            TXCDctIV(synthesis->dct, x, 1024);
-            break;
-        }
-    }
-    if (!ok) {
-        for (int i = 0; i < kTXCFrameLength; ++i)
-            output[i] = 0.0f;
-        return;
-    }
-    TXCOverlapAdd(*synthesis, blockType, x, history, output);
 }
