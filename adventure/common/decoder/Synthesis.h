@@ -82,24 +82,23 @@ bool TXCSynthesisInit(TXCSynthesis& synthesis, uint32_t sampleRate, uint16_t cha
 // scratch) becomes output (1024 time samples, not yet clamped or rounded),
 // overlap-added with history (512 values), which is updated for the next
 // frame. blockType is 0 to 7.
-void TXCSynthesiseChannel(TXCSynthesis* synthesis, int32_t blockType,
-                          float* spectrum, float* history, float* output);
+void TXCSynthesiseChannel(TXCSynthesis* synthesis, int32_t blockType, float* spectrum, float* history, float* output);
 
 // --- Stereo (SynthesisStereo.cpp) ---
 
 // What stereo processing needs to know about the frame being decoded.
 struct TXCStereoFrame {
-    int32_t blockType;          // 0 to 7
-    TXCChannelMode channelMode; // separate or mix (never mono here)
-    bool msFlag;                // the frame's M/S flag
+    int32_t blockType;           // 0 to 7
+    TXCChannelMode channelMode;  // separate or mix (never mono here)
+    bool msFlag;                 // the frame's M/S flag
     // One mask byte (0 or 1) per band of a window, group after group:
     // msMask[g * bandsPerWindow + b]; only read when msFlag is set.
     const uint8_t* msMask;
     // End window (exclusive) of each group; the last is windowCount.
     const uint8_t* groupEnds;
     int32_t groupCount;
-    int32_t windowCount;        // 8 for type 3, else 1
-    int32_t windowLength;       // coefficients per window: 128 for type 3, else 1024
+    int32_t windowCount;   // 8 for type 3, else 1
+    int32_t windowLength;  // coefficients per window: 128 for type 3, else 1024
     // End (exclusive) of each band of one window, relative to the window's
     // first coefficient: the per-window band table of the block type.
     const uint16_t* bandEnds;

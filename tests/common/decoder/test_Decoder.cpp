@@ -356,8 +356,7 @@ TEST(SynthesisFixtures, DecodeToTheCommittedHashes)
         EXPECT_EQ(Fnv1a(pcm), kFixtureHashes[stream].hash) << f.file << std::hex << " hash 0x" << Fnv1a(pcm);
         if (f.channels == 2) {
             const std::vector<int16_t> mix = DecodeBlocks(blocks, f, kTXCDecodeNoConcealment | kTXCDecodeMix);
-            EXPECT_EQ(Fnv1a(mix), kFixtureHashes[stream].mixHash)
-                << f.file << std::hex << " mix hash 0x" << Fnv1a(mix);
+            EXPECT_EQ(Fnv1a(mix), kFixtureHashes[stream].mixHash) << f.file << std::hex << " mix hash 0x" << Fnv1a(mix);
         }
     }
 }
