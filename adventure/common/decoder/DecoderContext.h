@@ -47,10 +47,9 @@ struct TXCDecoder {
     bool allocationFailed = false;
 };
 
-// Counted, zero-filled allocation charged to the decoder, for the context
-// and every table of the decoder's parts. On failure it sets the decoder's
-// failure flag and returns null. Blocks are returned with TXCDecoderRelease
-// (null is ignored).
+// Counted, zero-filled allocation charged to the decoder, for the buffers and
+// tables of all its parts. On failure it sets the decoder's failure flag and
+// returns null. Blocks are returned with TXCDecoderRelease (null is ignored).
 void* TXCDecoderAllocate(TXCDecoder* decoder, size_t bytes);
 void TXCDecoderRelease(TXCDecoder* decoder, void* block);
 
