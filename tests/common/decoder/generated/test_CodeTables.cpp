@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "support/decoder/DecoderFixture.h"
 #include "decoder/Codebook.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/TXCEncoder.h"
 
 namespace {
