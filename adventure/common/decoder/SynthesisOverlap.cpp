@@ -24,15 +24,13 @@ void TXCChooseLongWindow(float* window, uint32_t sampleRate, uint16_t channelCou
 
 namespace {
 
-constexpr float c = kTXCOverlapScale;
-
 // Long slope over the whole frame (types 0 and 1).
 void LongLeft(const float* w, const float* x, const float* h, float* o)
 {
     for (int i = 0; i < 512; ++i) {
         const float xv = x[512 + i], hv = h[511 - i];
-        o[i] = c * (w[i] * xv - w[1023 - i] * hv);
-        o[1023 - i] = -c * (w[1023 - i] * xv + w[i] * hv);
+        o[i] = kTXCOverlapScale * (w[i] * xv - w[1023 - i] * hv);
+        o[1023 - i] = -kTXCOverlapScale * (w[1023 - i] * xv + w[i] * hv);
     }
 }
 
@@ -44,11 +42,11 @@ void ShortLeft(const float* s, const float* x, const float* h, float* o)
         o[n] = h[n];
     for (int i = 0; i < 64; ++i) {
         const float xv = x[960 + i], hv = h[511 - i];
-        o[448 + i] = c * s[i] * xv - 8.0f * c * s[127 - i] * hv;
-        o[575 - i] = -c * s[127 - i] * xv - 8.0f * c * s[i] * hv;
+        o[448 + i] = kTXCOverlapScale * s[i] * xv - 8.0f * kTXCOverlapScale * s[127 - i] * hv;
+        o[575 - i] = -kTXCOverlapScale * s[127 - i] * xv - 8.0f * kTXCOverlapScale * s[i] * hv;
     }
     for (int n = 0; n < 448; ++n)
-        o[576 + n] = -c * x[959 - n];
+        o[576 + n] = -kTXCOverlapScale * x[959 - n];
 }
 
 void KeepLongRight(const float* x, float* h)
@@ -60,7 +58,7 @@ void KeepLongRight(const float* x, float* h)
 void KeepShortRight(const float* x, float* h)
 {
     for (int n = 0; n < 448; ++n)
-        h[n] = -c * x[511 - n];
+        h[n] = -kTXCOverlapScale * x[511 - n];
     for (int i = 0; i < 64; ++i)
         h[448 + i] = x[i] / 8.0f;
 }
@@ -70,8 +68,8 @@ void ShortOverlap(const float* s, const float* p, const float* cw, float* v)
 {
     for (int i = 0; i < 64; ++i) {
         const float cv = cw[64 + i], pv = p[63 - i];
-        v[i] = 8.0f * c * (s[i] * cv - s[127 - i] * pv);
-        v[127 - i] = -8.0f * c * (s[127 - i] * cv + s[i] * pv);
+        v[i] = 8.0f * kTXCOverlapScale * (s[i] * cv - s[127 - i] * pv);
+        v[127 - i] = -8.0f * kTXCOverlapScale * (s[127 - i] * cv + s[i] * pv);
     }
 }
 
