@@ -1,10 +1,14 @@
-// Runs a fuzz target over every file of a seed folder, and over a fixed set of
-// short and patterned inputs, so that each target runs in every build.
+// Runs a fuzz target over every file of the seed folders it is given, and over
+// a fixed set of short and patterned inputs, so that each target runs in every
+// build. A named folder that is missing (or not a folder), or a seed that
+// cannot be read, fails the run: a seed folder that went away would otherwise
+// leave the target running on the fixed inputs alone.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -24,13 +28,20 @@ int main(int argc, char** argv)
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(argv[i], ec))
-            continue;
+        if (!std::filesystem::is_directory(argv[i], ec)) {
+            std::fprintf(stderr, "%s: no seed folder %s\n", argv[0], argv[i]);
+            return 1;
+        }
         for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i])) {
             if (!entry.is_regular_file())
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in.bad() || !in.is_open()) {
+                std::fprintf(stderr, "%s: cannot read the seed %s\n", argv[0], entry.path().c_str());
+                return 1;
+            }
+            inputs.push_back(std::move(seed));
             ++files;
         }
     }

@@ -1,6 +1,6 @@
 #include "decoder/Codebook.h"
 
-#include "decoder/DecoderSynthesis.h"
+#include "decoder/DecoderContext.h"
 
 namespace {
 

@@ -59,10 +59,10 @@ bool IsSupportedRate(uint32_t rate)
 bool AllocateChannels(TXCDecoder* decoder)
 {
     for (TXCChannelBuffers& channel : decoder->channels) {
-        channel.spectrum = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCFrameLength * sizeof(float)));
-        channel.output = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCFrameLength * sizeof(float)));
+        channel.spectrum = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCSamplesPerFrame * sizeof(float)));
+        channel.output = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCSamplesPerFrame * sizeof(float)));
         channel.history = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCHistoryLength * sizeof(float)));
-        channel.quantised = static_cast<int32_t*>(TXCDecoderAllocate(decoder, kTXCFrameLength * sizeof(int32_t)));
+        channel.quantised = static_cast<int32_t*>(TXCDecoderAllocate(decoder, kTXCSamplesPerFrame * sizeof(int32_t)));
     }
     return !decoder->allocationFailed;
 }
@@ -87,10 +87,10 @@ void SynthesiseFrame(TXCDecoder* decoder, int16_t* out)
 {
     TXCChannelBuffers* channels = decoder->channels;
     const int32_t blockType = decoder->frame.blockType;
-    if (decoder->channelMode == kTXCChannelsMono) {
+    if (decoder->channelMode == TXCChannelMode::Mono) {
         TXCSynthesiseChannel(decoder->synthesis, blockType, channels[0].spectrum, channels[0].history,
                              channels[0].output);
-        TXCWritePcm(channels[0].output, kTXCFrameLength, out, 1);
+        TXCWritePcm(channels[0].output, kTXCSamplesPerFrame, out, 1);
         return;
     }
     const TXCBlockLayout& layout = decoder->layouts.types[blockType];
@@ -106,17 +106,17 @@ void SynthesiseFrame(TXCDecoder* decoder, int16_t* out)
     stereo.bandEnds = layout.windowBandEnds;
     stereo.bandsPerWindow = layout.bandsPerWindow;
     TXCStereoProcess(stereo, channels[0].spectrum, channels[1].spectrum);
-    if (decoder->channelMode == kTXCChannelsMix) {
+    if (decoder->channelMode == TXCChannelMode::Mix) {
         TXCSynthesiseChannel(decoder->synthesis, blockType, channels[1].spectrum, channels[1].history,
                              channels[1].output);
-        TXCWritePcm(channels[1].output, kTXCFrameLength, out, 2);
-        TXCWritePcm(channels[1].output, kTXCFrameLength, out + 1, 2);
+        TXCWritePcm(channels[1].output, kTXCSamplesPerFrame, out, 2);
+        TXCWritePcm(channels[1].output, kTXCSamplesPerFrame, out + 1, 2);
         return;
     }
     for (int32_t c = 0; c < 2; ++c) {
         TXCSynthesiseChannel(decoder->synthesis, blockType, channels[c].spectrum, channels[c].history,
                              channels[c].output);
-        TXCWritePcm(channels[c].output, kTXCFrameLength, out + c, 2);
+        TXCWritePcm(channels[c].output, kTXCSamplesPerFrame, out + c, 2);
     }
 }
 
@@ -184,7 +184,7 @@ TXCResult TXCDecoderCreate(TXCDecoder** result, TXCFormat* format)
     decoder->sampleRate = format->sampleRate;
     decoder->channelCount = format->channelCount;
     decoder->creationFlags = format->creationFlags;
-    decoder->channelMode = decoder->channelCount == 1 ? kTXCChannelsMono : kTXCChannelsSeparate;
+    decoder->channelMode = decoder->channelCount == 1 ? TXCChannelMode::Mono : TXCChannelMode::Separate;
     decoder->bytesPerFrame = decoder->channelCount == 1 ? 2048u : 4096u;
     TXCSetBlockLayouts(decoder->layouts, decoder->sampleRate);
     decoder->reader.Start(nullptr, 0);
@@ -236,7 +236,7 @@ TXCResult TXCDecoderDecode(TXCDecoder* decoder, uint32_t frames, const uint8_t* 
     if ((flags & kTXCDecodeNoConcealment) == 0)
         return kTXCResultUnsupported;
     if (decoder->channelCount == 2)
-        decoder->channelMode = (flags & kTXCDecodeMix) != 0 ? kTXCChannelsMix : kTXCChannelsSeparate;
+        decoder->channelMode = (flags & kTXCDecodeMix) != 0 ? TXCChannelMode::Mix : TXCChannelMode::Separate;
 
     decoder->reader.Start(input, inputLength);
     TXCResult result = kTXCResultOk;

@@ -59,7 +59,8 @@ struct TXCDecodeStats {
     uint32_t bytesConsumed;
 };
 
-constexpr uint32_t kTXCSamplesPerFrame = 1024;
+// Samples per channel and frame.
+constexpr int32_t kTXCSamplesPerFrame = 1024;
 
 // Makes a decoder for the format. On success *decoder is the new decoder and
 // the result is kTXCResultOk; on any failure *decoder is null and nothing

@@ -7,15 +7,8 @@
 #include "decoder/BitReader.h"
 #include "decoder/Codebook.h"
 #include "decoder/Decoder.h"
-#include "decoder/DecoderSynthesis.h"
 #include "decoder/FrameSyntax.h"
-
-// Channel modes.
-enum : int32_t {
-    kTXCChannelsSeparate = 0,
-    kTXCChannelsMix = 1,
-    kTXCChannelsMono = 2,
-};
+#include "decoder/Synthesis.h"
 
 struct TXCChannelBuffers {
     float* spectrum = nullptr;     // 1024 dequantised coefficients
@@ -30,7 +23,7 @@ struct TXCDecoder {
     // Format.
     uint32_t sampleRate = 0;
     uint16_t channelCount = 0;
-    int32_t channelMode = kTXCChannelsMono;
+    TXCChannelMode channelMode = TXCChannelMode::Mono;
     uint32_t bytesPerFrame = 0;
     uint32_t creationFlags = 0;
     uint32_t frameCounter = 0;
@@ -53,6 +46,12 @@ struct TXCDecoder {
     uint64_t allocatedBytes = 0;
     bool allocationFailed = false;
 };
+
+// Counted, zero-filled allocation charged to the decoder, for the buffers and
+// tables of all its parts. On failure it sets the decoder's failure flag and
+// returns null. Blocks are returned with TXCDecoderRelease (null is ignored).
+void* TXCDecoderAllocate(TXCDecoder* decoder, size_t bytes);
+void TXCDecoderRelease(TXCDecoder* decoder, void* block);
 
 // Test hook: the allocation count allocations from now fails (0 = the next
 // one); a negative count turns failures off. Per thread.

@@ -280,7 +280,7 @@ TXCFrameError ReadSpectrum(TXCDecoder* decoder, const TXCBlockLayout& layout, co
 TXCFrameError ReadChannel(TXCDecoder* decoder, const TXCBlockLayout& layout, TXCChannelSyntax& syntax,
                           TXCChannelBuffers& channel)
 {
-    for (int32_t i = 0; i < kTXCFrameLength; ++i) {
+    for (int32_t i = 0; i < kTXCSamplesPerFrame; ++i) {
         channel.spectrum[i] = 0.0f;
         channel.quantised[i] = 0;
     }

@@ -138,7 +138,7 @@ struct OpExpand24 {
     }
 };
 
-enum class IndexedKind { Index, Expand, Blend };
+enum class IndexedKind : int32_t { Index, Expand, Blend };
 
 // 8-bit source: skip index 0 (tested before the remap), remap, then write the
 // index, its palette colour (4 or 3 bytes), or the blend of that colour.
@@ -175,17 +175,17 @@ inline int32_t MirroredOrScaledCount(const UUBlitRequest& r)
     return static_cast<int16_t>(r.destination.box.right - r.destination.box.left);
 }
 
-template <int Step, class Op>
+template <UUStepClass Step, class Op>
 void Row(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request)
 {
     const PixelContext context(request);
     constexpr intptr_t sb = Op::kSource;
     constexpr intptr_t db = Op::kDestination;
-    if constexpr (Step == UUStepClassOneToOne) {
+    if constexpr (Step == UUStepClass::OneToOne) {
         const intptr_t n = request.rowWidth;
         for (intptr_t i = 0; i < n; ++i)
             Op::Apply(source + i * sb, destination + i * db, context);
-    } else if constexpr (Step == UUStepClassMirrored) {
+    } else if constexpr (Step == UUStepClass::Mirrored) {
         const intptr_t n = MirroredOrScaledCount(request);
         for (intptr_t i = 0; i < n; ++i)
             Op::Apply(source - i * sb, destination + i * db, context);
@@ -215,13 +215,13 @@ struct Triple {
 template <class Op>
 constexpr Triple Steps()
 {
-    return {{&Row<UUStepClassOneToOne, Op>, &Row<UUStepClassMirrored, Op>, &Row<UUStepClassScaled, Op>}};
+    return {{&Row<UUStepClass::OneToOne, Op>, &Row<UUStepClass::Mirrored, Op>, &Row<UUStepClass::Scaled, Op>}};
 }
 
 template <int Bytes>
 constexpr Triple CopySteps()
 {
-    return {{&CopyRow<Bytes>, &Row<UUStepClassMirrored, OpCopy<Bytes>>, &Row<UUStepClassScaled, OpCopy<Bytes>>}};
+    return {{&CopyRow<Bytes>, &Row<UUStepClass::Mirrored, OpCopy<Bytes>>, &Row<UUStepClass::Scaled, OpCopy<Bytes>>}};
 }
 
 constexpr Triple kNone = {{nullptr, nullptr, nullptr}};
@@ -270,51 +270,66 @@ constexpr Triple kPlain24[3] = {
     CopySteps<3>(),
 };
 
-// The flat index of a combination in its table, or -1.
+// The routine tables, by the source format (and, for 8-bit sources, whether
+// the destination has 8 bits too).
+enum class RowTable : int32_t {
+    None = -1,     // no table draws the combination
+    Source32 = 0,  // 32-bit sources
+    Source8 = 1,   // 8-bit sources into 32 or 24 bits
+    Source8To8 = 2,
+    Source24 = 3,
+};
+
+// Where a combination sits: its table and the flat index within it.
 struct TableSlot {
-    int32_t table;  // 0: 32-bit sources, 1: 8-bit to 32/24, 2: 8-bit to 8-bit, 3: 24-bit sources
+    RowTable table;
     int32_t index;
 };
 
-constexpr TableSlot Locate(int32_t sourceFormat, int32_t destinationFormat, int32_t subFormat, bool remap, int32_t step)
+constexpr TableSlot kNoSlot = {RowTable::None, -1};
+
+constexpr TableSlot Locate(int32_t sourceFormat, int32_t destinationFormat, int32_t subFormat, bool remap,
+                           UUStepClass stepClass)
 {
+    const int32_t step = static_cast<int32_t>(stepClass);
     if (step < 0 || step > 2 || subFormat < 0 || subFormat > 2 || destinationFormat < 0 || destinationFormat > 2)
-        return {-1, -1};
+        return kNoSlot;
     switch (sourceFormat) {
     case UUImageFormat32Bit:
         if (destinationFormat == UUImageFormat8Bit)
-            return {-1, -1};
-        return {0, ((destinationFormat - 1) * 3 + subFormat) * 3 + step};
+            return kNoSlot;
+        return {RowTable::Source32, ((destinationFormat - 1) * 3 + subFormat) * 3 + step};
     case UUImageFormat8Bit:
         if (destinationFormat == UUImageFormat8Bit) {
             if (subFormat > 1)
-                return {-1, -1};
-            return {2, (subFormat + 2 * (remap ? 1 : 0)) * 3 + step};
+                return kNoSlot;
+            return {RowTable::Source8To8, (subFormat + 2 * (remap ? 1 : 0)) * 3 + step};
         }
-        return {1, (((destinationFormat - 1) * 2 + (remap ? 1 : 0)) * 3 + subFormat) * 3 + step};
+        return {RowTable::Source8, (((destinationFormat - 1) * 2 + (remap ? 1 : 0)) * 3 + subFormat) * 3 + step};
     case UUImageFormat24Bit:
         if (subFormat != 0)
-            return {-1, -1};
-        return {3, destinationFormat * 3 + step};
+            return kNoSlot;
+        return {RowTable::Source24, destinationFormat * 3 + step};
     default:
-        return {-1, -1};
+        return kNoSlot;
     }
 }
 
 constexpr UURowRoutine PlainEntry(TableSlot slot)
 {
     switch (slot.table) {
-    case 0:
+    case RowTable::Source32:
         return kPlain32[slot.index / 3].routine[slot.index % 3];
-    case 1:
+    case RowTable::Source8:
         return kPlain8[slot.index / 3].routine[slot.index % 3];
-    case 2:
+    case RowTable::Source8To8:
         return kPlain8To8[slot.index / 3].routine[slot.index % 3];
-    case 3:
+    case RowTable::Source24:
         return kPlain24[slot.index / 3].routine[slot.index % 3];
-    default:
-        return nullptr;
+    case RowTable::None:
+        break;
     }
+    return nullptr;
 }
 
 // The tables in use: the plain routines, five of them replaced by the vector
@@ -325,31 +340,32 @@ struct ActiveTable {
     std::atomic<UURowRoutine> entry[N];
 };
 
-template <int32_t Table, std::size_t... I>
+template <RowTable Table, std::size_t... I>
 constexpr ActiveTable<sizeof...(I)> MakeActiveTable(std::index_sequence<I...>)
 {
     return {{PlainEntry({Table, static_cast<int32_t>(I)})...}};
 }
 
-constinit ActiveTable<18> gTable32 = MakeActiveTable<0>(std::make_index_sequence<18>());
-constinit ActiveTable<36> gTable8 = MakeActiveTable<1>(std::make_index_sequence<36>());
-constinit ActiveTable<12> gTable8To8 = MakeActiveTable<2>(std::make_index_sequence<12>());
-constinit ActiveTable<9> gTable24 = MakeActiveTable<3>(std::make_index_sequence<9>());
+constinit ActiveTable<18> gTable32 = MakeActiveTable<RowTable::Source32>(std::make_index_sequence<18>());
+constinit ActiveTable<36> gTable8 = MakeActiveTable<RowTable::Source8>(std::make_index_sequence<36>());
+constinit ActiveTable<12> gTable8To8 = MakeActiveTable<RowTable::Source8To8>(std::make_index_sequence<12>());
+constinit ActiveTable<9> gTable24 = MakeActiveTable<RowTable::Source24>(std::make_index_sequence<9>());
 
 std::atomic<UURowRoutine>* ActiveEntry(TableSlot slot)
 {
     switch (slot.table) {
-    case 0:
+    case RowTable::Source32:
         return &gTable32.entry[slot.index];
-    case 1:
+    case RowTable::Source8:
         return &gTable8.entry[slot.index];
-    case 2:
+    case RowTable::Source8To8:
         return &gTable8To8.entry[slot.index];
-    case 3:
+    case RowTable::Source24:
         return &gTable24.entry[slot.index];
-    default:
-        return nullptr;
+    case RowTable::None:
+        break;
     }
+    return nullptr;
 }
 
 struct VectorSlot {
@@ -370,13 +386,13 @@ constexpr VectorSlot kVectorSlots[] = {
 }  // namespace
 
 UURowRoutine UUPlainRowRoutine(int32_t sourceFormat, int32_t destinationFormat, int32_t sourceSubFormat, bool remap,
-                               int32_t stepClass)
+                               UUStepClass stepClass)
 {
     return PlainEntry(Locate(sourceFormat, destinationFormat, sourceSubFormat, remap, stepClass));
 }
 
-UURowRoutine UULookUpRowRoutine(int32_t sourceFormat, int32_t destinationFormat, int32_t sourceSubFormat,
-                                bool remap, int32_t stepClass)
+UURowRoutine UULookUpRowRoutine(int32_t sourceFormat, int32_t destinationFormat, int32_t sourceSubFormat, bool remap,
+                                UUStepClass stepClass)
 {
     std::atomic<UURowRoutine>* entry =
         ActiveEntry(Locate(sourceFormat, destinationFormat, sourceSubFormat, remap, stepClass));
@@ -388,7 +404,7 @@ bool UUUseVectorRowRoutines(bool use)
     if (use && !UUVectorRoutinesSupported())
         return false;
     for (const VectorSlot& v : kVectorSlots) {
-        const TableSlot slot = Locate(v.sourceFormat, v.destinationFormat, v.subFormat, false, UUStepClassOneToOne);
+        const TableSlot slot = Locate(v.sourceFormat, v.destinationFormat, v.subFormat, false, UUStepClass::OneToOne);
         ActiveEntry(slot)->store(use ? v.routine : PlainEntry(slot), std::memory_order_release);
     }
     return true;
@@ -397,7 +413,7 @@ bool UUUseVectorRowRoutines(bool use)
 void UUInitializeBlitter()
 {
     UUDetectCPUFeatures();
-    UUMMXAvailable.store((UUGetCPUFeatures().features & UUCPUFeatureMMX) != 0, std::memory_order_relaxed);
+    UUMMXAvailable.store((UUGetCPUFeatures().features & kUUCPUFeatureMMX) != 0, std::memory_order_relaxed);
     if (UUVectorRoutinesSupported())
         UUUseVectorRowRoutines(true);
 }
@@ -405,18 +421,18 @@ void UUInitializeBlitter()
 // ---------------------------------------------------------------------------
 // Requests
 
-int32_t UUBlitRequest::GetStepClass() const
+UUStepClass UUBlitRequest::GetStepClass() const
 {
     if (stepX == 0x10000)
-        return UUStepClassOneToOne;
+        return UUStepClass::OneToOne;
     if (stepX == -0x10000)
-        return UUStepClassMirrored;
-    return UUStepClassScaled;
+        return UUStepClass::Mirrored;
+    return UUStepClass::Scaled;
 }
 
 int32_t UUBlitRequest::GetRowPixelCount() const
 {
-    if (GetStepClass() == UUStepClassOneToOne)
+    if (GetStepClass() == UUStepClass::OneToOne)
         return rowWidth;
     return MirroredOrScaledCount(*this);
 }
@@ -437,10 +453,10 @@ bool ComputeSpan(const UUBlitRequest& r, Span64& span)
     int64_t first = column;
     int64_t last = column;
     switch (r.GetStepClass()) {
-    case UUStepClassOneToOne:
+    case UUStepClass::OneToOne:
         last = column + n - 1;
         break;
-    case UUStepClassMirrored:
+    case UUStepClass::Mirrored:
         first = column - (n - 1);
         break;
     default: {

@@ -12,12 +12,9 @@
 #include "foundation/uu/UUBitmap.h"
 #include "foundation/uu/UUImage.h"
 
-// Horizontal step classes: 1:1, mirrored 1:1, any other step.
-enum UUStepClass : int32_t {
-    UUStepClassOneToOne = 0,
-    UUStepClassMirrored = 1,
-    UUStepClassScaled = 2,
-};
+// Horizontal step classes: 1:1, mirrored 1:1, any other step. The value is
+// the routine's slot within its row of the routine tables.
+enum class UUStepClass : int32_t { OneToOne = 0, Mirrored = 1, Scaled = 2 };
 
 class UUBlitRequest {
 public:
@@ -41,7 +38,7 @@ public:
     // a row, or a source that refuses the request.
     bool RunRows();
 
-    int32_t GetStepClass() const;
+    UUStepClass GetStepClass() const;
     // Pixels per row: rowWidth for 1:1 steps, else the destination box's width
     // cut to 16 bits.
     int32_t GetRowPixelCount() const;
@@ -71,7 +68,7 @@ private:
     int32_t rowDestinationFormat_ = -1;
     int32_t rowSourceFormat_ = -1;
     int32_t rowSubFormat_ = -1;
-    int32_t rowStepClass_ = -1;
+    UUStepClass rowStepClass_ = UUStepClass::OneToOne;
     bool rowRemap_ = false;
 };
 
@@ -84,12 +81,12 @@ void UUInitializeBlitter();
 bool UUUseVectorRowRoutines(bool use);
 
 // The routine that the tables hold for one combination, null when none.
-UURowRoutine UULookUpRowRoutine(int32_t sourceFormat, int32_t destinationFormat, int32_t sourceSubFormat,
-                                bool remap, int32_t stepClass);
+UURowRoutine UULookUpRowRoutine(int32_t sourceFormat, int32_t destinationFormat, int32_t sourceSubFormat, bool remap,
+                                UUStepClass stepClass);
 
 // The plain routine for one combination, whatever is installed.
 UURowRoutine UUPlainRowRoutine(int32_t sourceFormat, int32_t destinationFormat, int32_t sourceSubFormat, bool remap,
-                               int32_t stepClass);
+                               UUStepClass stepClass);
 
 // Pixels are little-endian words: blue in the low byte, transparency in the
 // high byte. t = the source's transparency: 0 gives the source, 255 the

@@ -77,7 +77,7 @@ const UUCPUFeatures& UUGetCPUFeatures()
 bool UUVectorRoutinesSupported()
 {
     UUDetectCPUFeatures();
-    return UU_VECTOR_ROUTINES != 0 && (UUGetCPUFeatures().features & UUCPUFeatureSSE2) != 0;
+    return UU_VECTOR_ROUTINES != 0 && (UUGetCPUFeatures().features & kUUCPUFeatureSSE2) != 0;
 }
 
 // ---------------------------------------------------------------------------

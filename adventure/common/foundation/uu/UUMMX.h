@@ -17,8 +17,8 @@ struct UUCPUFeatures {
 };
 
 // Feature bits of function 1, EDX.
-inline constexpr uint32_t UUCPUFeatureMMX = 1u << 23;
-inline constexpr uint32_t UUCPUFeatureSSE2 = 1u << 26;
+inline constexpr uint32_t kUUCPUFeatureMMX = 1u << 23;
+inline constexpr uint32_t kUUCPUFeatureSSE2 = 1u << 26;
 
 // Asks the processor once per process; later calls return at once. Without
 // the identification instruction every value stays 0; when the highest

@@ -51,9 +51,13 @@ TEST(UUBlitTables, EveryCombinationIsListedOrEmpty)
                         const bool inRange = source >= 0 && source <= 2 && destination >= 0 && destination <= 2 &&
                                              sub >= 0 && sub <= 2 && step >= 0 && step <= 2;
                         const bool listed = inRange && Listed(source, destination, sub);
-                        EXPECT_EQ(UULookUpRowRoutine(source, destination, sub, remap != 0, step) != nullptr, listed)
+                        // Codes outside the three classes are refused too.
+                        const auto stepClass = static_cast<UUStepClass>(step);
+                        EXPECT_EQ(UULookUpRowRoutine(source, destination, sub, remap != 0, stepClass) != nullptr,
+                                  listed)
                             << source << " " << destination << " " << sub << " " << remap << " " << step;
-                        EXPECT_EQ(UUPlainRowRoutine(source, destination, sub, remap != 0, step) != nullptr, listed);
+                        EXPECT_EQ(UUPlainRowRoutine(source, destination, sub, remap != 0, stepClass) != nullptr,
+                                  listed);
                     }
 }
 

@@ -34,7 +34,7 @@ TEST(UUCPUFeatures, ReadsVendorSignatureAndFeatures)
     EXPECT_EQ(f.highestFunction, 1u);
     EXPECT_EQ(f.signature, 0x000306A9u);
     EXPECT_EQ(f.features, 0x178BFBFFu);
-    EXPECT_NE(f.features & UUCPUFeatureMMX, 0u);
+    EXPECT_NE(f.features & kUUCPUFeatureMMX, 0u);
 }
 
 TEST(UUCPUFeatures, WithoutTheInstructionOrFunction1ValuesStayZero)
@@ -62,24 +62,29 @@ TEST(UUCPUFeatures, DetectionOfThisProcessor)
     EXPECT_EQ(std::memcmp(&first, &UUGetCPUFeatures(), sizeof first), 0);
 #if defined(__x86_64__)
     // Every x86-64 processor has both.
-    EXPECT_NE(first.features & UUCPUFeatureMMX, 0u);
-    EXPECT_NE(first.features & UUCPUFeatureSSE2, 0u);
+    EXPECT_NE(first.features & kUUCPUFeatureMMX, 0u);
+    EXPECT_NE(first.features & kUUCPUFeatureSSE2, 0u);
     EXPECT_EQ(std::strlen(first.vendor), 12u);
     UUInitializeBlitter();
     EXPECT_TRUE(UUMMXAvailable.load());
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, 0), &UUCopyRow32MMX);
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 1, false, 0), &UUSkipClearRow32MMX);
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, 0), &UUBlendRow32MMX);
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 0, false, 0), &UUCopyRow8MMX);
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, false, 0), &UUSkipZeroRow8MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, UUStepClass::OneToOne),
+              &UUCopyRow32MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 1, false, UUStepClass::OneToOne),
+              &UUSkipClearRow32MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, UUStepClass::OneToOne),
+              &UUBlendRow32MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 0, false, UUStepClass::OneToOne),
+              &UUCopyRow8MMX);
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, false, UUStepClass::OneToOne),
+              &UUSkipZeroRow8MMX);
     // Only the 1:1 entries without a remap are replaced.
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, true, 0),
-              UUPlainRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, true, 0));
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, 1),
-              UUPlainRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, 1));
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, true, UUStepClass::OneToOne),
+              UUPlainRowRoutine(UUImageFormat8Bit, UUImageFormat8Bit, 1, true, UUStepClass::OneToOne));
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, UUStepClass::Mirrored),
+              UUPlainRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, UUStepClass::Mirrored));
     ASSERT_TRUE(UUUseVectorRowRoutines(false));
-    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, 0),
-              UUPlainRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, 0));
+    EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, UUStepClass::OneToOne),
+              UUPlainRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 2, false, UUStepClass::OneToOne));
     UUInitializeBlitter();
 #endif
 }
@@ -138,7 +143,7 @@ TEST(UUMMXRoutines, GiveThePlainRoutinesBytes)
     };
     std::mt19937 rng(5);
     for (const Pair& p : pairs) {
-        const UURowRoutine plain = UUPlainRowRoutine(p.format, p.format, p.subFormat, false, 0);
+        const UURowRoutine plain = UUPlainRowRoutine(p.format, p.format, p.subFormat, false, UUStepClass::OneToOne);
         ASSERT_NE(plain, nullptr);
         const int32_t bpp = UUBytesPerPixel(p.format);
         const int32_t maxWidth = p.format == UUImageFormat8Bit ? 200 : 70;

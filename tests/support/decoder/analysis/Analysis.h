@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "decoder/SynthesisTables.h"
+#include "decoder/Synthesis.h"
 
 class TXCAnalysis {
 public:

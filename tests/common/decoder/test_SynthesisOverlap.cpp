@@ -1,6 +1,7 @@
-// The overlap-add of every block type against a model written out formula by
-// formula in double precision, with a history and block values that are both
-// non-zero, so that each output and history slot is pinned.
+// The long window of a stream and the overlap-add of every block type: against
+// a model written out formula by formula in double precision, with a history
+// and block values that are both non-zero, so that each output and history
+// slot is pinned; and what each block type keeps in the history for the next.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include "support/decoder/analysis/SynthesisHarness.h"
 
 namespace {
+
+const double kPi = 3.14159265358979323846;
 
 struct Model {
     const TXCSynthesis& s;
@@ -125,5 +128,76 @@ TEST_P(OverlapModel, EveryOutputAndHistorySlotFollowsItsFormula)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockTypes, OverlapModel, ::testing::Range(0, 8));
+
+TEST(Overlap, ZeroFirstFrameGivesSilenceAndLeavesHistoryZero)
+{
+    TXCTestChannel ch;
+    ch.Run(0, std::vector<float>(1024, 0.0f));
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(ch.output[i], 0.0f);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(ch.history[i], 0.0f);
+}
+
+TEST(Overlap, ShortRightSideKeepsFinishedSamplesAndRawSlope)
+{
+    TXCTestChannel ch;
+    std::vector<float> spectrum = TXCTestNoise(1024, 5, 100.0f);
+    std::vector<float> x = spectrum;
+    TXCDctIV(ch.synthesis->dct, x.data(), 1024);
+    ch.Run(1, spectrum);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_FLOAT_EQ(ch.history[448 + i], x[i] / 8.0f);
+    for (int n = 0; n < 448; ++n)
+        EXPECT_FLOAT_EQ(ch.history[n], -kTXCOverlapScale * x[511 - n]);
+    // The next frame, eight short windows, starts with those finished samples.
+    const std::vector<float> kept(ch.history.begin(), ch.history.begin() + 448);
+    ch.Run(3, TXCTestNoise(1024, 6, 100.0f));
+    for (int n = 0; n < 448; ++n)
+        ASSERT_EQ(ch.output[n], kept[n]);
+}
+
+TEST(Overlap, LongRightSideKeepsTheRawTransformHalf)
+{
+    TXCTestChannel ch;
+    std::vector<float> spectrum = TXCTestNoise(1024, 8, 100.0f);
+    std::vector<float> x = spectrum;
+    TXCDctIV(ch.synthesis->dct, x.data(), 1024);
+    ch.Run(2, spectrum);
+    for (int n = 0; n < 512; ++n)
+        ASSERT_EQ(ch.history[n], x[n]);
+}
+
+TEST(Overlap, WaveletFrameOfZerosPlaysOutTheHistory)
+{
+    TXCTestChannel ch;
+    ch.Run(1, TXCTestNoise(1024, 9, 100.0f));
+    const std::vector<float> h = ch.history;
+    ch.Run(4, std::vector<float>(1024, 0.0f));
+    for (int n = 0; n < 448; ++n)
+        ASSERT_EQ(ch.output[n], h[n]);
+    const float c = kTXCOverlapScale;
+    const float* s = ch.synthesis->shortWindow;
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_FLOAT_EQ(ch.output[448 + i], -8.0f * c * s[127 - i] * h[511 - i]);
+        EXPECT_FLOAT_EQ(ch.output[575 - i], -8.0f * c * s[i] * h[511 - i]);
+    }
+    for (int n = 576; n < 1024; ++n)
+        ASSERT_EQ(ch.output[n], 0.0f);
+}
+
+TEST(Overlap, LongWindowFollowsRateAndChannels)
+{
+    EXPECT_TRUE(TXCUsesSecondLongWindow(11025, 2));
+    EXPECT_TRUE(TXCUsesSecondLongWindow(24000, 2));
+    EXPECT_FALSE(TXCUsesSecondLongWindow(32000, 2));
+    EXPECT_TRUE(TXCUsesSecondLongWindow(32000, 1));
+    EXPECT_FALSE(TXCUsesSecondLongWindow(44100, 1));
+    float w[1024];
+    TXCChooseLongWindow(w, 44100, 2);
+    EXPECT_FLOAT_EQ(w[0], static_cast<float>(std::sin(kPi * 0.5 / 2048)));
+    for (int n = 0; n < 1024; ++n)
+        ASSERT_NEAR(double(w[n]) * w[n] + double(w[1023 - n]) * w[1023 - n], 1.0, 1e-6);
+}
 
 }  // namespace

@@ -1,17 +1,17 @@
-#include "decoder/DecoderSynthesis.h"
+#include "decoder/Synthesis.h"
 
 void TXCStereoProcess(const TXCStereoFrame& frame, float* a, float* b)
 {
-    if (frame.channelMode == 1) {
+    if (frame.channelMode == TXCChannelMode::Mix) {
         // Mix: the sum channel is formed unless the frame is M/S coded, in
         // which case B already is the sum.
         if (!frame.msFlag)
-            for (int i = 0; i < kTXCFrameLength; ++i)
+            for (int i = 0; i < kTXCSamplesPerFrame; ++i)
                 b[i] += a[i];
         return;
     }
     if (!frame.msFlag || frame.msMask == nullptr || frame.groupEnds == nullptr || frame.bandEnds == nullptr ||
-        frame.windowCount < 1 || frame.windowLength < 1 || frame.windowCount * frame.windowLength > kTXCFrameLength)
+        frame.windowCount < 1 || frame.windowLength < 1 || frame.windowCount * frame.windowLength > kTXCSamplesPerFrame)
         return;
     int window = 0;
     for (int g = 0; g < frame.groupCount; ++g) {

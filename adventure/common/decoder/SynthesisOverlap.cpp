@@ -1,18 +1,36 @@
-// Windowing and overlap-add of the eight block types with the half block
-// kept from the previous frame.
-#include "decoder/SynthesisTables.h"
+// The long window of a stream, and the windowing and overlap-add of the eight
+// block types with the half block kept from the previous frame.
+#include <cmath>
+
+#include "decoder/Synthesis.h"
+#include "decoder/generated/DecoderConstants.h"
+
+bool TXCUsesSecondLongWindow(uint32_t sampleRate, uint16_t channelCount)
+{
+    return sampleRate < 24001 || (channelCount == 1 && sampleRate <= 32000);
+}
+
+void TXCChooseLongWindow(float* window, uint32_t sampleRate, uint16_t channelCount)
+{
+    if (TXCUsesSecondLongWindow(sampleRate, channelCount)) {
+        for (int n = 0; n < 1024; ++n)
+            window[n] = kTXCSecondLongWindow[n];
+        return;
+    }
+    const double pi = 3.14159265358979323846;
+    for (int n = 0; n < 1024; ++n)
+        window[n] = static_cast<float>(std::sin(pi * (n + 0.5) / 2048.0));
+}
 
 namespace {
-
-constexpr float c = kTXCOverlapScale;
 
 // Long slope over the whole frame (types 0 and 1).
 void LongLeft(const float* w, const float* x, const float* h, float* o)
 {
     for (int i = 0; i < 512; ++i) {
         const float xv = x[512 + i], hv = h[511 - i];
-        o[i] = c * (w[i] * xv - w[1023 - i] * hv);
-        o[1023 - i] = -c * (w[1023 - i] * xv + w[i] * hv);
+        o[i] = kTXCOverlapScale * (w[i] * xv - w[1023 - i] * hv);
+        o[1023 - i] = -kTXCOverlapScale * (w[1023 - i] * xv + w[i] * hv);
     }
 }
 
@@ -24,11 +42,11 @@ void ShortLeft(const float* s, const float* x, const float* h, float* o)
         o[n] = h[n];
     for (int i = 0; i < 64; ++i) {
         const float xv = x[960 + i], hv = h[511 - i];
-        o[448 + i] = c * s[i] * xv - 8.0f * c * s[127 - i] * hv;
-        o[575 - i] = -c * s[127 - i] * xv - 8.0f * c * s[i] * hv;
+        o[448 + i] = kTXCOverlapScale * s[i] * xv - 8.0f * kTXCOverlapScale * s[127 - i] * hv;
+        o[575 - i] = -kTXCOverlapScale * s[127 - i] * xv - 8.0f * kTXCOverlapScale * s[i] * hv;
     }
     for (int n = 0; n < 448; ++n)
-        o[576 + n] = -c * x[959 - n];
+        o[576 + n] = -kTXCOverlapScale * x[959 - n];
 }
 
 void KeepLongRight(const float* x, float* h)
@@ -40,7 +58,7 @@ void KeepLongRight(const float* x, float* h)
 void KeepShortRight(const float* x, float* h)
 {
     for (int n = 0; n < 448; ++n)
-        h[n] = -c * x[511 - n];
+        h[n] = -kTXCOverlapScale * x[511 - n];
     for (int i = 0; i < 64; ++i)
         h[448 + i] = x[i] / 8.0f;
 }
@@ -50,8 +68,8 @@ void ShortOverlap(const float* s, const float* p, const float* cw, float* v)
 {
     for (int i = 0; i < 64; ++i) {
         const float cv = cw[64 + i], pv = p[63 - i];
-        v[i] = 8.0f * c * (s[i] * cv - s[127 - i] * pv);
-        v[127 - i] = -8.0f * c * (s[127 - i] * cv + s[i] * pv);
+        v[i] = 8.0f * kTXCOverlapScale * (s[i] * cv - s[127 - i] * pv);
+        v[127 - i] = -8.0f * kTXCOverlapScale * (s[127 - i] * cv + s[i] * pv);
     }
 }
 
@@ -90,34 +108,4 @@ void TXCOverlapAdd(const TXCSynthesis& synthesis, int32_t type, const float* x, 
         KeepLongRight(x, history);
     else
         KeepShortRight(x, history);
-}
-
-void TXCSynthesiseChannel(TXCSynthesis* synthesis, int32_t blockType, float* spectrum, float* history, float* output)
-{
-    bool ok = synthesis != nullptr && blockType >= 0 && blockType <= 7;
-    float* x = ok ? synthesis->block : nullptr;
-    if (ok) {
-        for (int i = 0; i < kTXCFrameLength; ++i)
-            x[i] = spectrum[i];
-        switch (blockType) {
-        case 3:
-            for (int w = 0; w < 8; ++w)
-                TXCDctIV(synthesis->dct, x + 128 * w, 128);
-            break;
-        case 4:
-        case 5:
-        case 6:
-            ok = TXCWaveletBlock(*synthesis, blockType, x);
-            break;
-        default:
-            TXCDctIV(synthesis->dct, x, 1024);
-            break;
-        }
-    }
-    if (!ok) {
-        for (int i = 0; i < kTXCFrameLength; ++i)
-            output[i] = 0.0f;
-        return;
-    }
-    TXCOverlapAdd(*synthesis, blockType, x, history, output);
 }

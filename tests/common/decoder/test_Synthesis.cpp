@@ -1,6 +1,7 @@
-// The encoder's forward transforms against the decoder's synthesis: without
-// quantisation every block type, in every allowed sequence, gives the signal
-// back (one frame late).
+// The whole synthesis of a channel. The encoder's forward transforms against
+// it: without quantisation every block type, in every allowed sequence, gives
+// the signal back (one frame late); and a block type it does not know gives
+// silence.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "support/decoder/analysis/Analysis.h"
+#include "support/decoder/analysis/SynthesisHarness.h"
 
 namespace {
 
@@ -79,21 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, AnalysisRoundTrip,
                          ::testing::Values(RoundTripCase{11025, 1}, RoundTripCase{22050, 2},
                                            RoundTripCase{44100, 2}));
 
-TEST(AnalysisRoundTrip, TreeAnalysisInvertsTheSynthesis)
+TEST(Overlap, UnknownBlockTypeGivesSilence)
 {
-    for (uint32_t rate : {22050u, 44100u}) {
-        TXCAnalysis analysis(rate, 2);
-        TXCSynthesis& synthesis = const_cast<TXCSynthesis&>(analysis.Synthesis());
-        for (int n : {512, 1024}) {
-            std::vector<float> c(n), y(n), back(n);
-            for (int i = 0; i < n; ++i)
-                c[i] = std::cos(0.1f * i * i);
-            ASSERT_TRUE(TXCWaveletSynthesise(synthesis.wavelet, c.data(), y.data(), n));
-            ASSERT_TRUE(analysis.TreeAnalysis(y.data(), back.data(), n));
-            for (int i = 0; i < n; ++i)
-                ASSERT_NEAR(back[i], c[i], 2e-5) << rate << " " << n << " " << i;
-        }
-    }
+    TXCTestChannel ch;
+    ch.Run(1, TXCTestNoise(1024, 10, 100.0f));
+    const std::vector<float> h = ch.history;
+    std::vector<float> spectrum = TXCTestNoise(1024, 11);
+    TXCSynthesiseChannel(ch.synthesis.get(), 8, spectrum.data(), ch.history.data(), ch.output.data());
+    for (int n = 0; n < 1024; ++n)
+        ASSERT_EQ(ch.output[n], 0.0f);
+    EXPECT_EQ(ch.history, h);
 }
 
 }  // namespace

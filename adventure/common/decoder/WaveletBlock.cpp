@@ -1,6 +1,4 @@
-// X of the wavelet block (type 4) and the two hybrid blocks (types 5 and 6):
-// tree synthesis, a DCT-IV half and the cross-fade around the middle.
-#include "decoder/SynthesisTables.h"
+#include "decoder/WaveletBlock.h"
 
 namespace {
 
