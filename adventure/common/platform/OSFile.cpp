@@ -1,14 +1,18 @@
 #include "platform/OSFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/OSCodePage.h"
 #include "platform/OSError.h"
+#include "platform/internal/OSFileInternal.h"
 #include "platform/OSFolder.h"
 
 bool OSNativePath(const char* path, char* out, int32_t capacity)
@@ -111,6 +115,8 @@ int32_t OSReadFile(int file, void* buffer, int64_t n, int64_t* done)
 int32_t OSWriteFile(int file, const void* buffer, int64_t n, int64_t* done)
 {
     *done = 0;
+    if (const int32_t fault = OSTakeFileFault(OSFileCallWrite))
+        return fault;
     const auto* p = static_cast<const char*>(buffer);
     while (*done < n) {
         const int64_t left = n - *done;
@@ -165,9 +171,86 @@ int32_t OSTruncateFile(int file)
 
 int32_t OSFlushFile(int file)
 {
+    if (const int32_t fault = OSTakeFileFault(OSFileCallFlush))
+        return fault;
     int r;
     do {
         r = ::fsync(file);
     } while (r != 0 && errno == EINTR);
     return r == 0 ? 0 : OSLastError();
+}
+
+int32_t OSLockFile(int file)
+{
+    int r;
+    do {
+        r = ::flock(file, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0)
+        return 0;
+    return errno == EWOULDBLOCK ? static_cast<int32_t>(OSErrorSharingViolation) : OSLastError();
+}
+
+bool OSFileIsAt(int file, const char* path)
+{
+    char native[OSMaxNativePath];
+    struct stat open;
+    struct stat named;
+    return path != nullptr && OSNativePath(path, native, sizeof native) && ::fstat(file, &open) == 0 &&
+           ::stat(native, &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+namespace {
+struct FileFaults {
+    std::mutex lock;
+    int32_t skip[OSFileCallCount] = {};
+    int32_t error[OSFileCallCount] = {};
+};
+
+FileFaults& Faults()
+{
+    static FileFaults faults;
+    return faults;
+}
+
+// Set while any fault is armed, so that working calls need no lock.
+std::atomic<int32_t> gArmedFaults{0};
+} // namespace
+
+void OSFailFileCallForTesting(OSFileCall call, int32_t skip, int32_t error)
+{
+    if (call < 0 || call >= OSFileCallCount)
+        return;
+    FileFaults& faults = Faults();
+    std::lock_guard<std::mutex> guard(faults.lock);
+    if (faults.error[call] == 0 && error != 0)
+        gArmedFaults.fetch_add(1);
+    else if (faults.error[call] != 0 && error == 0)
+        gArmedFaults.fetch_sub(1);
+    faults.skip[call] = skip < 0 ? 0 : skip;
+    faults.error[call] = error;
+}
+
+void OSClearFileFaultsForTesting()
+{
+    for (int32_t call = 0; call < OSFileCallCount; ++call)
+        OSFailFileCallForTesting(static_cast<OSFileCall>(call), 0, 0);
+}
+
+int32_t OSTakeFileFault(OSFileCall call)
+{
+    if (gArmedFaults.load(std::memory_order_relaxed) == 0)
+        return 0;
+    FileFaults& faults = Faults();
+    std::lock_guard<std::mutex> guard(faults.lock);
+    if (faults.error[call] == 0)
+        return 0;
+    if (faults.skip[call] > 0) {
+        --faults.skip[call];
+        return 0;
+    }
+    const int32_t error = faults.error[call];
+    faults.error[call] = 0;
+    gArmedFaults.fetch_sub(1);
+    return error;
 }

@@ -42,6 +42,27 @@ int32_t OSSeekFile(int file, int64_t distance, OSSeekOrigin origin, int64_t* pos
 int32_t OSTruncateFile(int file);
 // Writes the file's data through to the disk.
 int32_t OSFlushFile(int file);
+// Takes an exclusive lock on the open file, without waiting: one per open
+// file, released when it is closed. A file that another open holds locked
+// gives OSErrorSharingViolation.
+int32_t OSLockFile(int file);
+// True when path names the open file (the same file, not another one that
+// was given the name after it was opened).
+bool OSFileIsAt(int file, const char* path);
+
+// Calls of the file layer that tests can make fail.
+enum OSFileCall : int32_t {
+    OSFileCallWrite = 0,
+    OSFileCallFlush = 1,
+    OSFileCallRename = 2,
+    OSFileCallFlushFolder = 3,
+    OSFileCallCount = 4,
+};
+// For tests: after `skip` more calls of that kind succeed, the next one fails
+// with error (once, without doing anything).
+void OSFailFileCallForTesting(OSFileCall call, int32_t skip, int32_t error);
+// Puts every call back to working.
+void OSClearFileFaultsForTesting();
 
 // Converts a code-page path to UTF-8 for the system; false when it does not
 // fit in OSMaxNativePath bytes.

@@ -8,12 +8,15 @@
 #include <ctime>
 #include <string_view>
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/OSCodePage.h"
 #include "platform/OSError.h"
 #include "platform/OSFile.h"
+#include "platform/internal/OSFileInternal.h"
 
 namespace {
 bool StatNative(const char* native, OSEntryInfo* info)
@@ -141,7 +144,57 @@ int32_t OSRenameEntry(const char* from, const char* to)
     char b[OSMaxNativePath];
     if (!OSNativePath(from, a, sizeof a) || !OSNativePath(to, b, sizeof b))
         return OSErrorFilenameExceedsRange;
+    if (const int32_t fault = OSTakeFileFault(OSFileCallRename))
+        return fault;
     return Result(::rename(a, b));
+}
+
+int32_t OSRenameEntryIfFree(const char* from, const char* to)
+{
+    char a[OSMaxNativePath];
+    char b[OSMaxNativePath];
+    if (!OSNativePath(from, a, sizeof a) || !OSNativePath(to, b, sizeof b))
+        return OSErrorFilenameExceedsRange;
+    if (const int32_t fault = OSTakeFileFault(OSFileCallRename))
+        return fault;
+    if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return OSLastError();
+    // File systems without the no-replace rename: a second name, which
+    // cannot replace anything, then the first one goes.
+    if (::link(a, b) != 0)
+        return OSLastError();
+    return Result(::unlink(a));
+}
+
+int32_t OSFlushFolder(const char* path)
+{
+    char native[OSMaxNativePath];
+    if (!OSNativePath(path, native, sizeof native))
+        return OSErrorFilenameExceedsRange;
+    if (const int32_t fault = OSTakeFileFault(OSFileCallFlushFolder))
+        return fault;
+    int fd;
+    do {
+        fd = ::open(native[0] != '\0' ? native : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return OSLastError();
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    const int32_t error = r == 0 ? 0 : OSLastError();
+    ::close(fd);
+    return error;
+}
+
+bool OSCanWrite(const char* path)
+{
+    char native[OSMaxNativePath];
+    return path != nullptr && path[0] != '\0' && OSNativePath(path, native, sizeof native) &&
+           ::access(native, W_OK) == 0;
 }
 
 int32_t OSWalkFolder(const char* folder, bool (*visit)(void* context, const OSFolderEntry& entry), void* context,

@@ -50,6 +50,14 @@ int32_t OSDeleteFile(const char* path);
 int32_t OSDeleteFolder(const char* path);
 // Renames an entry, replacing a file of the new name.
 int32_t OSRenameEntry(const char* from, const char* to);
+// Renames an entry only when the new name is free: OSErrorAlreadyExists
+// when it is taken (nothing is replaced).
+int32_t OSRenameEntryIfFree(const char* from, const char* to);
+// Writes a folder's entries (names made, renamed or removed) through to the
+// disk.
+int32_t OSFlushFolder(const char* path);
+// True when the calling process may write the entry.
+bool OSCanWrite(const char* path);
 
 // Calls visit for every entry of folder except "." and ".." in the order the
 // file system lists them, until visit returns false (then *stopped is true).

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileTestSupport.h"
 #include "platform/OSError.h"
 #include "platform/OSFile.h"
+#include "platform/OSFolder.h"
 
 TEST(OSFile, ReadsAndWritesLoopOverPartialTransfers)
 {
@@ -74,4 +76,75 @@ TEST(OSFile, OffsetsBeyond32Bits)
     EXPECT_EQ(at, 10);
     EXPECT_EQ(OSCloseFile(file), 0);
     std::filesystem::remove(path);
+}
+
+
+TEST(OSFile, ExclusiveLockIsHeldByOneOpenAtATime)
+{
+    ScratchFolder folder("lock");
+    const std::string path = folder / "Anna.dat";
+    int first = OSInvalidFile;
+    int second = OSInvalidFile;
+    ASSERT_EQ(OSOpenFile(path.c_str(), OSFileModeOpenAlways, &first), 0);
+    ASSERT_EQ(OSOpenFile(path.c_str(), OSFileModeOpenAlways, &second), 0);
+    EXPECT_EQ(OSLockFile(first), 0);
+    EXPECT_EQ(OSLockFile(first), 0) << "the holder may lock again";
+    EXPECT_EQ(OSLockFile(second), OSErrorSharingViolation);
+    EXPECT_EQ(OSCloseFile(first), 0);
+    EXPECT_EQ(OSLockFile(second), 0) << "closing the holder releases the lock";
+    EXPECT_EQ(OSCloseFile(second), 0);
+}
+
+TEST(OSFile, FileIsAtItsPathUntilAnotherFileTakesTheName)
+{
+    ScratchFolder folder("identity");
+    const std::string path = folder / "Anna.dat";
+    const std::string other = folder / "other";
+    WriteText(path, "old");
+    WriteText(other, "new");
+    int file = OSInvalidFile;
+    ASSERT_EQ(OSOpenFile(path.c_str(), OSFileModeRead, &file), 0);
+    EXPECT_TRUE(OSFileIsAt(file, path.c_str()));
+    EXPECT_FALSE(OSFileIsAt(file, other.c_str()));
+    ASSERT_EQ(OSRenameEntry(other.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(OSFileIsAt(file, path.c_str()));
+    EXPECT_FALSE(OSFileIsAt(file, (folder / "missing").c_str()));
+    EXPECT_EQ(OSCloseFile(file), 0);
+}
+
+TEST(OSFile, TestsMakeChosenCallsFail)
+{
+    FaultScope faults;
+    ScratchFolder folder("faults");
+    const std::string path = folder / "file";
+    int file = OSInvalidFile;
+    ASSERT_EQ(OSOpenFile(path.c_str(), OSFileModeCreate, &file), 0);
+    int64_t done = 0;
+    // The third write fails, once, and writes nothing.
+    OSFailFileCallForTesting(OSFileCallWrite, 2, OSErrorDiskFull);
+    EXPECT_EQ(OSWriteFile(file, "a", 1, &done), 0);
+    EXPECT_EQ(OSWriteFile(file, "b", 1, &done), 0);
+    EXPECT_EQ(OSWriteFile(file, "c", 1, &done), OSErrorDiskFull);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(OSWriteFile(file, "d", 1, &done), 0);
+    OSFailFileCallForTesting(OSFileCallFlush, 0, OSErrorIODevice);
+    EXPECT_EQ(OSFlushFile(file), OSErrorIODevice);
+    EXPECT_EQ(OSFlushFile(file), 0);
+    EXPECT_EQ(OSCloseFile(file), 0);
+    EXPECT_EQ(ReadText(path), "abd");
+
+    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    EXPECT_EQ(OSRenameEntry(path.c_str(), (folder / "moved").c_str()), OSErrorAccessDenied);
+    EXPECT_EQ(ReadText(path), "abd");
+    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    EXPECT_EQ(OSRenameEntryIfFree(path.c_str(), (folder / "moved").c_str()), OSErrorAccessDenied);
+    EXPECT_EQ(ReadText(path), "abd");
+    OSFailFileCallForTesting(OSFileCallFlushFolder, 0, OSErrorIODevice);
+    EXPECT_EQ(OSFlushFolder(folder.path.c_str()), OSErrorIODevice);
+    EXPECT_EQ(OSFlushFolder(folder.path.c_str()), 0);
+
+    // A fault that is cleared before its turn never comes.
+    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    OSClearFileFaultsForTesting();
+    EXPECT_EQ(OSRenameEntry(path.c_str(), (folder / "moved").c_str()), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/uu/UUString.h"
 #include "platform/OSCodePage.h"
+#include "platform/OSError.h"
 #include "platform/OSFolder.h"
 
 namespace {
@@ -134,6 +135,23 @@ bool UUIsReadOnlyFile(const UUDirectory& folder, const char* name)
     OSEntryInfo info;
     return UUMakeFilePath(path, sizeof path, folder, name) && KindOf(path, false, &info) == OSEntryFile &&
            info.readOnly;
+}
+
+bool UUIsWritableFile(const UUDirectory& folder, const char* name)
+{
+    char path[kUUMaxPath];
+    OSEntryInfo info;
+    return UUMakeFilePath(path, sizeof path, folder, name) && KindOf(path, true, &info) == OSEntryFile &&
+           !info.readOnly && OSCanWrite(path);
+}
+
+int32_t UURenameEntryIfFree(const UUDirectory& folder, const char* from, const char* to)
+{
+    char a[kUUMaxPath];
+    char b[kUUMaxPath];
+    if (!UUMakeFilePath(a, sizeof a, folder, from) || !UUMakeFilePath(b, sizeof b, folder, to))
+        return OSErrorInvalidName;
+    return OSRenameEntryIfFree(a, b);
 }
 
 void UUGetFileExtension(char* out, int32_t size, const char* name)

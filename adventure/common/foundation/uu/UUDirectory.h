@@ -54,6 +54,12 @@ bool UUMakeFilePath(char* out, int32_t size, const UUDirectory& folder, const ch
 bool UUFileExists(const UUDirectory& folder, const char* name);
 // The name is an existing file without write permission.
 bool UUIsReadOnlyFile(const UUDirectory& folder, const char* name);
+// The name is an existing file that has a write permission and that this
+// process may write.
+bool UUIsWritableFile(const UUDirectory& folder, const char* name);
+// Renames the entry `from` of the folder to `to` when no entry has that name;
+// 0, or the system error (183 when the name is taken).
+int32_t UURenameEntryIfFree(const UUDirectory& folder, const char* from, const char* to);
 // The text after the last "." of name (at most 259 characters), empty when
 // there is none. out holds size bytes.
 void UUGetFileExtension(char* out, int32_t size, const char* name);

@@ -151,6 +151,44 @@ bool UUFile::Flush()
     return error == 0 ? true : Fail(error);
 }
 
+bool UUFile::Lock()
+{
+    if (GetError() != 0)
+        return false;
+    if (!isOpen_)
+        return Fail(OSErrorInvalidHandle);
+    // Another holder may rename a new file over the path between its open
+    // and the lock; then the lock is on a file that no longer has the name.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int32_t error = OSLockFile(fileHandle_);
+        if (error != 0) {
+            Close();
+            return Fail(error);
+        }
+        if (OSFileIsAt(fileHandle_, path_))
+            return true;
+        if (!Reopen())
+            break;
+    }
+    Close();
+    return Fail(OSErrorSharingViolation);
+}
+
+bool UUFile::RenameTo(const char* path)
+{
+    if (GetError() != 0)
+        return false;
+    char renamed[kUUMaxPath];
+    if (!UUCopyString(path, renamed, sizeof renamed))
+        return Fail(OSErrorFilenameExceedsRange);
+    const int32_t error = OSRenameEntry(path_, renamed);
+    if (error != 0)
+        return Fail(error);
+    UUCopyString(renamed, path_, sizeof path_);
+    return true;
+}
+
 UUReplacingFile::~UUReplacingFile()
 {
     Discard();
@@ -159,6 +197,8 @@ UUReplacingFile::~UUReplacingFile()
 bool UUReplacingFile::OpenReplacing(const UUDirectory& folder, const char* name)
 {
     Discard();
+    replaced_ = false;
+    folder_ = folder;
     char temporary[kUUMaxPath];
     char path[kUUMaxPath];
     const bool named = UUCopyString(".", temporary, sizeof temporary) &&
@@ -183,16 +223,15 @@ bool UUReplacingFile::Commit()
 {
     if (finalPath_[0] == '\0' || !IsOpen())
         return false;
-    const bool written = Flush() && Close();
-    int32_t error = written ? OSRenameEntry(GetPath(), finalPath_) : 0;
-    if (!written || error != 0) {
-        if (error != 0)
-            Fail(error);
+    if (!Flush() || !RenameTo(finalPath_)) {
         Discard();
         return false;
     }
     finalPath_[0] = '\0';
-    return true;
+    replaced_ = true;
+    // The rename is on the disk only once the folder is.
+    const int32_t error = OSFlushFolder(folder_.Get());
+    return error == 0 ? true : Fail(error);
 }
 
 void UUReplacingFile::Discard()

@@ -45,11 +45,19 @@ public:
     bool Truncate();
     // Writes the file's data through to the disk.
     bool Flush();
+    // Takes an exclusive lock on the file for as long as this object keeps
+    // it open, so that no other program's open file can lock it. When the
+    // path was given to another file meanwhile, that file is opened and
+    // locked instead. A file that another holder has locked is closed with
+    // error 32, as a file that cannot be opened.
+    bool Lock();
 
 protected:
     // Closes the file and opens the same path again in the same mode,
     // keeping the error as it is; false when that fails.
     bool Reopen();
+    // Renames the file's entry to path and keeps it open under that name.
+    bool RenameTo(const char* path);
 
 private:
     int fileHandle_ = -1;
@@ -60,8 +68,9 @@ private:
 
 // A file that replaces folder + name only when it is complete: it is written
 // to a temporary file beside it ("." + name + ".new"); Commit writes it
-// through to the disk and renames it over the old file. A file that is not
-// committed (or fails) is deleted and the old one stays whole.
+// through to the disk, renames it over the old file and writes the folder
+// through. A file that is not committed (or fails before its rename) is
+// deleted and the old one stays whole.
 class UUReplacingFile : public UUFile {
 public:
     UUReplacingFile() = default;
@@ -69,11 +78,19 @@ public:
 
     // Opens the temporary file for reading and writing, emptied.
     bool OpenReplacing(const UUDirectory& folder, const char* name);
-    // Flushes, closes and renames; false (the old file kept) on any error.
+    // Flushes and renames; the file stays open under its final name. False
+    // on any error: before the rename the temporary file goes and the old
+    // file is kept; when only writing the folder through fails, the new
+    // file is in place (HasReplaced) but the rename may not be on the disk.
     bool Commit();
-    // Closes and deletes the temporary file.
+    // Closes and deletes the temporary file (nothing once it has replaced
+    // the old one).
     void Discard();
+    // The temporary file has been renamed over the old one.
+    bool HasReplaced() const { return replaced_; }
 
 private:
+    UUDirectory folder_;
     char finalPath_[kUUMaxPath] = "";
+    bool replaced_ = false;
 };

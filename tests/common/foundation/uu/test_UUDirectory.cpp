@@ -85,7 +85,29 @@ TEST(Directory, FolderAndFileQueries)
     EXPECT_TRUE(UUIsReadOnlyFile(temp.Folder(), "locked"));
     EXPECT_FALSE(UUIsReadOnlyFile(temp.Folder(), "File.TXT"));
     EXPECT_FALSE(UUIsReadOnlyFile(temp.Folder(), "sub"));
+    EXPECT_TRUE(UUIsWritableFile(temp.Folder(), "File.TXT"));
+    // No write permission is not writable, even for a user the system lets
+    // write anything.
+    EXPECT_FALSE(UUIsWritableFile(temp.Folder(), "locked"));
+    EXPECT_FALSE(UUIsWritableFile(temp.Folder(), "sub"));
+    EXPECT_FALSE(UUIsWritableFile(temp.Folder(), "other"));
+    EXPECT_FALSE(UUIsWritableFile(temp.Folder(), "../File.TXT"));
     std::filesystem::permissions(temp.Path("locked"), std::filesystem::perms::owner_all);
+}
+
+TEST(Directory, RenameIfFreeKeepsATakenName)
+{
+    TempFolder temp;
+    temp.WriteFile("a", "first");
+    temp.WriteFile("b", "second");
+    EXPECT_EQ(UURenameEntryIfFree(temp.Folder(), "a", "b"), 183);
+    EXPECT_EQ(temp.ReadFile("b"), "second");
+    EXPECT_EQ(UURenameEntryIfFree(temp.Folder(), "a", "c"), 0);
+    EXPECT_EQ(temp.ReadFile("c"), "first");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path("a")));
+    EXPECT_NE(UURenameEntryIfFree(temp.Folder(), "c", "../c"), 0);
+    EXPECT_NE(UURenameEntryIfFree(UUDirectory(), "c", "d"), 0);
+    EXPECT_EQ(temp.ReadFile("c"), "first");
 }
 
 TEST(Directory, FileExtension)

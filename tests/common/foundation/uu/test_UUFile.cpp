@@ -6,6 +6,7 @@
 #include "foundation/uu/UUFile.h"
 #include "foundation/uu/UUVector.h"
 #include "platform/OSError.h"
+#include "platform/OSFile.h"
 #include "support/foundation/TempFolder.h"
 
 TEST(File, MissingFileInReadModeFailsWithFileNotFound)
@@ -196,6 +197,14 @@ TEST(SaveFolders, ReplacingFileKeepsTheOldFileUntilCommitted)
         ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
         ASSERT_TRUE(file.Write("new save", 8));
         ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(file.HasReplaced());
+        // The file stays open under its final name.
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(std::string(file.GetPath()), temp.Path("Anna.dat").string());
+        ASSERT_TRUE(file.Seek(0, UUSeekStart));
+        char text[8];
+        ASSERT_TRUE(file.Read(text, 8));
+        EXPECT_EQ(std::string(text, 8), "new save");
     }
     EXPECT_EQ(temp.ReadFile("Anna.dat"), "new save");
     EXPECT_FALSE(std::filesystem::exists(temp.Path(".Anna.dat.new")));
@@ -211,4 +220,67 @@ TEST(SaveFolders, ReplacingFileKeepsTheOldFileUntilCommitted)
     UUReplacingFile refused;
     EXPECT_FALSE(refused.OpenReplacing(temp.Folder(), "../outside.dat"));
     EXPECT_FALSE(std::filesystem::exists(temp.Path("../.outside.dat.new")));
+}
+
+TEST(File, LockedFileCannotBeLockedByAnotherOpen)
+{
+    TempFolder temp;
+    UUFile holder(temp.Folder(), "Anna.dat", UUFileModeOpenAlways);
+    ASSERT_TRUE(holder.Lock());
+    UUFile other(temp.Folder(), "Anna.dat", UUFileModeOpenAlways);
+    ASSERT_TRUE(other.IsOpen());
+    // The second open acts as a file that cannot be opened.
+    EXPECT_FALSE(other.Lock());
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_EQ(other.GetError(), OSErrorSharingViolation);
+    EXPECT_FALSE(other.Read(nullptr, 0));
+    ASSERT_TRUE(holder.Close());
+    ASSERT_TRUE(other.Open(temp.Folder(), "Anna.dat", UUFileModeOpenAlways));
+    EXPECT_TRUE(other.Lock());
+}
+
+TEST(File, LockFollowsAFileRenamedOverThePath)
+{
+    TempFolder temp;
+    temp.WriteFile("Anna.dat", "old");
+    temp.WriteFile("new", "fresh");
+    UUFile file(temp.Folder(), "Anna.dat", UUFileModeOpenAlways);
+    ASSERT_TRUE(file.IsOpen());
+    // Another holder puts a new file in place between the open and the lock.
+    std::filesystem::rename(temp.Path("new"), temp.Path("Anna.dat"));
+    ASSERT_TRUE(file.Lock());
+    char text[5] = {};
+    ASSERT_TRUE(file.Read(text, 5));
+    EXPECT_EQ(std::string(text, 5), "fresh");
+}
+
+TEST(SaveFolders, ReplacingFileKeepsTheOldFileWhenAFlushOrTheRenameFails)
+{
+    struct FaultScope {
+        ~FaultScope() { OSClearFileFaultsForTesting(); }
+    } faults;
+    TempFolder temp;
+    temp.WriteFile("Anna.dat", "old save");
+    for (OSFileCall call : {OSFileCallWrite, OSFileCallFlush, OSFileCallRename}) {
+        UUReplacingFile file;
+        ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
+        OSFailFileCallForTesting(call, 0, OSErrorIODevice);
+        file.Write("new save", 8);
+        EXPECT_FALSE(file.Commit()) << call;
+        EXPECT_FALSE(file.HasReplaced());
+        EXPECT_EQ(file.GetError(), OSErrorIODevice);
+        EXPECT_EQ(temp.ReadFile("Anna.dat"), "old save");
+        EXPECT_FALSE(std::filesystem::exists(temp.Path(".Anna.dat.new"))) << call;
+        OSClearFileFaultsForTesting();
+    }
+    // Once the rename is done, a folder that cannot be written through is
+    // reported, but the new file is in place and whole.
+    UUReplacingFile file;
+    ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
+    ASSERT_TRUE(file.Write("new save", 8));
+    OSFailFileCallForTesting(OSFileCallFlushFolder, 0, OSErrorIODevice);
+    EXPECT_FALSE(file.Commit());
+    EXPECT_TRUE(file.HasReplaced());
+    file.Discard();
+    EXPECT_EQ(temp.ReadFile("Anna.dat"), "new save");
 }
