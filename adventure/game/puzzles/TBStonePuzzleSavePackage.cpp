@@ -1,0 +1,15 @@
+#include "game/puzzles/TBStonePuzzleSavePackage.h"
+
+bool TBStonePuzzleSavePackage::IsCorrectBeginning() const
+{
+    int32_t k = 0;
+    for (uint8_t stone : stones)
+        if (stone != k++)
+            return false;
+    return true;
+}
+
+bool TBStonePuzzleSavePackage::IsSolved() const
+{
+    return stones.GetCount() == requiredLength && IsCorrectBeginning();
+}
