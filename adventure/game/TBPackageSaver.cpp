@@ -183,5 +183,8 @@ bool TBPackageSaver::Save()
     // The new file, still locked, is the saver's file from now on; the old
     // one closes.
     file_ = UUOwned<UUFile>(std::move(replacement));
+    // A folder that could not be written through is this save's failure,
+    // not the file's.
+    file_->SetError(0);
     return ok;
 }

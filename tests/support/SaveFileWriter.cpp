@@ -382,6 +382,21 @@ std::string Text(bool v)
 {
     return v ? "true" : "false";
 }
+// A script ID as file number and table index.
+std::string ScriptID(int32_t id)
+{
+    if (id == -1)
+        return "none";
+    const auto bits = static_cast<uint32_t>(id);
+    return "table " + std::to_string(bits & 0xFFFF) + " of file " + std::to_string(bits >> 16);
+}
+std::string ScriptIDs(const std::vector<int32_t>& ids)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < ids.size(); ++i)
+        out += (i > 0 ? ", " : "") + ScriptID(ids[i]);
+    return out + "]";
+}
 template <class T>
 std::string Text(const std::vector<T>& list)
 {
@@ -408,8 +423,8 @@ std::string DumpSaveFile(const SaveFileModel& m)
     std::ostringstream out;
     const SaveFileMission& s = m.mission;
     out << "0 mission\n  mission " << int(s.mission) << ", location " << s.location << "\n  scroll offset "
-        << (s.scrollOffsetValid ? std::to_string(s.scrollOffset) : "none") << "\n  subscene table "
-        << (s.inSubscene ? std::to_string(s.subsceneTable) : "none") << "\n  flags " << Text(s.flags)
+        << (s.scrollOffsetValid ? std::to_string(s.scrollOffset) : "none") << "\n  subscene "
+        << (s.inSubscene ? ScriptID(s.subsceneTable) : "none") << "\n  flags " << Text(s.flags)
         << "\n  clues " << Text(s.clues) << "\n  equipment " << Text(s.equipment) << "\n  items " << Text(s.items)
         << "\n  visits [";
     for (size_t i = 0; i < s.visits.size(); ++i)
@@ -424,10 +439,10 @@ std::string DumpSaveFile(const SaveFileModel& m)
     out << "  selected clue " << int(s.selectedClue) << ", equipment page " << int(s.equipmentPage)
         << "\n  speech";
     for (const auto& entry : s.speech)
-        out << " " << entry.first << ":" << Text(entry.second);
+        out << "\n    character " << entry.first << ": " << ScriptIDs(entry.second);
     out << "\n  introduction seen " << Text(s.introductionSeen) << "\n  pending mission " << int(s.pendingMission)
         << ", location " << s.pendingLocation << (s.pendingLocationValid ? " (to apply)" : " (none)")
-        << "\n  pending subscene table " << s.pendingSubsceneTable
+        << "\n  pending subscene " << ScriptID(s.pendingSubsceneTable)
         << (s.pendingSubsceneValid ? " (to apply)" : " (none)") << "\n";
     out << "1 tile ";
     if (m.tile.started)

@@ -13,6 +13,7 @@
 #include "foundation/uu/UUMemoryStream.h"
 #include "mmfw/MMResourceID.h"
 #include "mmfw/MMScript.h"
+#include "support/SaveFileWriter.h"
 
 class MMScriptLoader;
 
@@ -33,6 +34,11 @@ public:
     // A table of the file: 6 is the subscene table; 7 and more name none.
     static MMResourceID TableID(uint16_t index) { return MMMakeResourceID(kFileNumber, index); }
     static MMResourceID SubsceneTable() { return TableID(6); }
+
+    // A new player's save over the default tables (sequences of 1 to 5
+    // rows, not started), and one with something in every package.
+    static SaveFileModel NewPlayerModel();
+    static SaveFileModel SampleModel();
 
 private:
     std::array<int32_t, 5> rows_;
