@@ -17,7 +17,6 @@ constexpr size_t kPackagesAt = 263;
 class Output {
 public:
     explicit Output(bool big) : big_(big) {}
-    static constexpr bool kReading = false;
 
     void U8(uint8_t& v) { bytes.push_back(v); }
     void Bool(bool& v) { bytes.push_back(v ? 1 : 0); }
@@ -52,7 +51,6 @@ private:
 class Input {
 public:
     Input(const std::vector<uint8_t>& bytes, size_t at, bool big) : bytes_(bytes), at_(at), big_(big) {}
-    static constexpr bool kReading = true;
 
     void U8(uint8_t& v) { v = static_cast<uint8_t>(Get(1)); }
     void Bool(bool& v) { v = Get(1) != 0; }

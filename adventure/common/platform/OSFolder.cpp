@@ -138,14 +138,23 @@ int32_t OSDeleteFolder(const char* path)
     return Result(::rmdir(native));
 }
 
+namespace {
+// The two paths of a rename in the system's form, or the error that stops
+// it.
+int32_t RenamePaths(const char* from, const char* to, char (&a)[OSMaxNativePath], char (&b)[OSMaxNativePath])
+{
+    if (!OSNativePath(from, a, sizeof a) || !OSNativePath(to, b, sizeof b))
+        return OSErrorFilenameExceedsRange;
+    return OSTakeFileFault(OSFileCallRename);
+}
+} // namespace
+
 int32_t OSRenameEntry(const char* from, const char* to)
 {
     char a[OSMaxNativePath];
     char b[OSMaxNativePath];
-    if (!OSNativePath(from, a, sizeof a) || !OSNativePath(to, b, sizeof b))
-        return OSErrorFilenameExceedsRange;
-    if (const int32_t fault = OSTakeFileFault(OSFileCallRename))
-        return fault;
+    if (const int32_t error = RenamePaths(from, to, a, b))
+        return error;
     return Result(::rename(a, b));
 }
 
@@ -153,10 +162,8 @@ int32_t OSRenameEntryIfFree(const char* from, const char* to)
 {
     char a[OSMaxNativePath];
     char b[OSMaxNativePath];
-    if (!OSNativePath(from, a, sizeof a) || !OSNativePath(to, b, sizeof b))
-        return OSErrorFilenameExceedsRange;
-    if (const int32_t fault = OSTakeFileFault(OSFileCallRename))
-        return fault;
+    if (const int32_t error = RenamePaths(from, to, a, b))
+        return error;
     if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
