@@ -228,11 +228,11 @@ TEST_F(PackageSaverTest, EachFailingFileCallKeepsTheOldSaveWhole)
     TestSaver saver(temp_.Folder(), "Anna.dat");
     ASSERT_TRUE(saver.Load());
     saver.Package(0).bytes.PushBack(uint8_t{5});
-    for (OSFileCall call : {OSFileCallWrite, OSFileCallFlush, OSFileCallRename}) {
+    for (OSFileCall call : {OSFileCall::Write, OSFileCall::Flush, OSFileCall::Rename}) {
         OSFailFileCallForTesting(call, 0, OSErrorDiskFull);
-        EXPECT_FALSE(saver.Save()) << call;
+        EXPECT_FALSE(saver.Save()) << static_cast<int>(call);
         OSClearFileFaultsForTesting();
-        EXPECT_EQ(ReadSave(), old) << call;
+        EXPECT_EQ(ReadSave(), old) << static_cast<int>(call);
         EXPECT_EQ(EntriesOf(temp_), std::vector<std::string>{"Anna.dat"}) << "the temporary file goes";
         EXPECT_EQ(saver.Package(0).bytes.GetCount(), 2) << "the packages are kept";
     }
@@ -243,7 +243,7 @@ TEST_F(PackageSaverTest, EachFailingFileCallKeepsTheOldSaveWhole)
     saver.Package(3).failWrite = false;
     // A folder that cannot be written through after the rename: the new
     // save is in place and whole, but the save reports it.
-    OSFailFileCallForTesting(OSFileCallFlushFolder, 0, OSErrorIODevice);
+    OSFailFileCallForTesting(OSFileCall::FlushFolder, 0, OSErrorIODevice);
     EXPECT_FALSE(saver.Save());
     EXPECT_EQ(ReadSave(), FileOf({1, 5}, {2}));
     ASSERT_TRUE(saver.Save());
@@ -259,13 +259,13 @@ TEST_F(PackageSaverTest, DamagedFileStaysWhenTheSaveFails)
     EXPECT_FALSE(saver.Load());
     // The first rename keeps the damaged file aside, the second one fails:
     // the damaged file goes back to its name.
-    OSFailFileCallForTesting(OSFileCallRename, 1, OSErrorAccessDenied);
+    OSFailFileCallForTesting(OSFileCall::Rename, 1, OSErrorAccessDenied);
     EXPECT_FALSE(saver.Save());
     EXPECT_EQ(ReadSave(), damaged);
     EXPECT_EQ(EntriesOf(temp_), std::vector<std::string>{"Anna.dat"});
     EXPECT_TRUE(saver.IsDamaged());
     // The damaged file cannot be kept: nothing is replaced.
-    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    OSFailFileCallForTesting(OSFileCall::Rename, 0, OSErrorAccessDenied);
     EXPECT_FALSE(saver.Save());
     EXPECT_EQ(ReadSave(), damaged);
     testing::internal::CaptureStderr();

@@ -115,7 +115,7 @@ int32_t OSReadFile(int file, void* buffer, int64_t n, int64_t* done)
 int32_t OSWriteFile(int file, const void* buffer, int64_t n, int64_t* done)
 {
     *done = 0;
-    if (const int32_t fault = OSTakeFileFault(OSFileCallWrite))
+    if (const int32_t fault = OSTakeFileFault(OSFileCall::Write))
         return fault;
     const auto* p = static_cast<const char*>(buffer);
     while (*done < n) {
@@ -171,7 +171,7 @@ int32_t OSTruncateFile(int file)
 
 int32_t OSFlushFile(int file)
 {
-    if (const int32_t fault = OSTakeFileFault(OSFileCallFlush))
+    if (const int32_t fault = OSTakeFileFault(OSFileCall::Flush))
         return fault;
     int r;
     do {
@@ -203,8 +203,8 @@ bool OSFileIsAt(int file, const char* path)
 namespace {
 struct FileFaults {
     std::mutex lock;
-    int32_t skip[OSFileCallCount] = {};
-    int32_t error[OSFileCallCount] = {};
+    int32_t skip[kOSFileCallCount] = {};
+    int32_t error[kOSFileCallCount] = {};
 };
 
 FileFaults& Faults()
@@ -217,9 +217,10 @@ FileFaults& Faults()
 std::atomic<int32_t> gArmedFaults{0};
 } // namespace
 
-void OSFailFileCallForTesting(OSFileCall call, int32_t skip, int32_t error)
+void OSFailFileCallForTesting(OSFileCall kind, int32_t skip, int32_t error)
 {
-    if (call < 0 || call >= OSFileCallCount)
+    const auto call = static_cast<int32_t>(kind);
+    if (call < 0 || call >= kOSFileCallCount)
         return;
     FileFaults& faults = Faults();
     std::lock_guard<std::mutex> guard(faults.lock);
@@ -233,12 +234,13 @@ void OSFailFileCallForTesting(OSFileCall call, int32_t skip, int32_t error)
 
 void OSClearFileFaultsForTesting()
 {
-    for (int32_t call = 0; call < OSFileCallCount; ++call)
+    for (int32_t call = 0; call < kOSFileCallCount; ++call)
         OSFailFileCallForTesting(static_cast<OSFileCall>(call), 0, 0);
 }
 
-int32_t OSTakeFileFault(OSFileCall call)
+int32_t OSTakeFileFault(OSFileCall kind)
 {
+    const auto call = static_cast<int32_t>(kind);
     if (gArmedFaults.load(std::memory_order_relaxed) == 0)
         return 0;
     FileFaults& faults = Faults();

@@ -51,13 +51,13 @@ int32_t OSLockFile(int file);
 bool OSFileIsAt(int file, const char* path);
 
 // Calls of the file layer that tests can make fail.
-enum OSFileCall : int32_t {
-    OSFileCallWrite = 0,
-    OSFileCallFlush = 1,
-    OSFileCallRename = 2,
-    OSFileCallFlushFolder = 3,
-    OSFileCallCount = 4,
+enum class OSFileCall : int32_t {
+    Write = 0,
+    Flush = 1,
+    Rename = 2,
+    FlushFolder = 3,
 };
+inline constexpr int32_t kOSFileCallCount = 4;
 // For tests: after `skip` more calls of that kind succeed, the next one fails
 // with error (once, without doing anything).
 void OSFailFileCallForTesting(OSFileCall call, int32_t skip, int32_t error);

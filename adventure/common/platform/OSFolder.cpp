@@ -145,7 +145,7 @@ int32_t RenamePaths(const char* from, const char* to, char (&a)[OSMaxNativePath]
 {
     if (!OSNativePath(from, a, sizeof a) || !OSNativePath(to, b, sizeof b))
         return OSErrorFilenameExceedsRange;
-    return OSTakeFileFault(OSFileCallRename);
+    return OSTakeFileFault(OSFileCall::Rename);
 }
 } // namespace
 
@@ -180,7 +180,7 @@ int32_t OSFlushFolder(const char* path)
     char native[OSMaxNativePath];
     if (!OSNativePath(path, native, sizeof native))
         return OSErrorFilenameExceedsRange;
-    if (const int32_t fault = OSTakeFileFault(OSFileCallFlushFolder))
+    if (const int32_t fault = OSTakeFileFault(OSFileCall::FlushFolder))
         return fault;
     int fd;
     do {

@@ -121,30 +121,30 @@ TEST(OSFile, TestsMakeChosenCallsFail)
     ASSERT_EQ(OSOpenFile(path.c_str(), OSFileModeCreate, &file), 0);
     int64_t done = 0;
     // The third write fails, once, and writes nothing.
-    OSFailFileCallForTesting(OSFileCallWrite, 2, OSErrorDiskFull);
+    OSFailFileCallForTesting(OSFileCall::Write, 2, OSErrorDiskFull);
     EXPECT_EQ(OSWriteFile(file, "a", 1, &done), 0);
     EXPECT_EQ(OSWriteFile(file, "b", 1, &done), 0);
     EXPECT_EQ(OSWriteFile(file, "c", 1, &done), OSErrorDiskFull);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(OSWriteFile(file, "d", 1, &done), 0);
-    OSFailFileCallForTesting(OSFileCallFlush, 0, OSErrorIODevice);
+    OSFailFileCallForTesting(OSFileCall::Flush, 0, OSErrorIODevice);
     EXPECT_EQ(OSFlushFile(file), OSErrorIODevice);
     EXPECT_EQ(OSFlushFile(file), 0);
     EXPECT_EQ(OSCloseFile(file), 0);
     EXPECT_EQ(ReadText(path), "abd");
 
-    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    OSFailFileCallForTesting(OSFileCall::Rename, 0, OSErrorAccessDenied);
     EXPECT_EQ(OSRenameEntry(path.c_str(), (folder / "moved").c_str()), OSErrorAccessDenied);
     EXPECT_EQ(ReadText(path), "abd");
-    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    OSFailFileCallForTesting(OSFileCall::Rename, 0, OSErrorAccessDenied);
     EXPECT_EQ(OSRenameEntryIfFree(path.c_str(), (folder / "moved").c_str()), OSErrorAccessDenied);
     EXPECT_EQ(ReadText(path), "abd");
-    OSFailFileCallForTesting(OSFileCallFlushFolder, 0, OSErrorIODevice);
+    OSFailFileCallForTesting(OSFileCall::FlushFolder, 0, OSErrorIODevice);
     EXPECT_EQ(OSFlushFolder(folder.path.c_str()), OSErrorIODevice);
     EXPECT_EQ(OSFlushFolder(folder.path.c_str()), 0);
 
     // A fault that is cleared before its turn never comes.
-    OSFailFileCallForTesting(OSFileCallRename, 0, OSErrorAccessDenied);
+    OSFailFileCallForTesting(OSFileCall::Rename, 0, OSErrorAccessDenied);
     OSClearFileFaultsForTesting();
     EXPECT_EQ(OSRenameEntry(path.c_str(), (folder / "moved").c_str()), 0);
 }

@@ -261,16 +261,16 @@ TEST(SaveFolders, ReplacingFileKeepsTheOldFileWhenAFlushOrTheRenameFails)
     } faults;
     TempFolder temp;
     temp.WriteFile("Anna.dat", "old save");
-    for (OSFileCall call : {OSFileCallWrite, OSFileCallFlush, OSFileCallRename}) {
+    for (OSFileCall call : {OSFileCall::Write, OSFileCall::Flush, OSFileCall::Rename}) {
         UUReplacingFile file;
         ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
         OSFailFileCallForTesting(call, 0, OSErrorIODevice);
         file.Write("new save", 8);
-        EXPECT_FALSE(file.Commit()) << call;
+        EXPECT_FALSE(file.Commit()) << static_cast<int>(call);
         EXPECT_FALSE(file.HasReplaced());
         EXPECT_EQ(file.GetError(), OSErrorIODevice);
         EXPECT_EQ(temp.ReadFile("Anna.dat"), "old save");
-        EXPECT_FALSE(std::filesystem::exists(temp.Path(".Anna.dat.new"))) << call;
+        EXPECT_FALSE(std::filesystem::exists(temp.Path(".Anna.dat.new"))) << static_cast<int>(call);
         OSClearFileFaultsForTesting();
     }
     // Once the rename is done, a folder that cannot be written through is
@@ -278,7 +278,7 @@ TEST(SaveFolders, ReplacingFileKeepsTheOldFileWhenAFlushOrTheRenameFails)
     UUReplacingFile file;
     ASSERT_TRUE(file.OpenReplacing(temp.Folder(), "Anna.dat"));
     ASSERT_TRUE(file.Write("new save", 8));
-    OSFailFileCallForTesting(OSFileCallFlushFolder, 0, OSErrorIODevice);
+    OSFailFileCallForTesting(OSFileCall::FlushFolder, 0, OSErrorIODevice);
     EXPECT_FALSE(file.Commit());
     EXPECT_TRUE(file.HasReplaced());
     file.Discard();
