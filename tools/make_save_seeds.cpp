@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/SaveFileWriter.h"
-#include "support/SaveGameTables.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SaveGameTables.h"
 
 int main(int argc, char** argv)
 {

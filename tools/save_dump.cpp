@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/SaveFileWriter.h"
+#include "support/game/SaveFileWriter.h"
 
 int main(int argc, char** argv)
 {

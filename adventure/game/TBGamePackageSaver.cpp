@@ -27,7 +27,7 @@ T* PackageAs(const TBPackageSaver& saver, int32_t id)
 {
     return dynamic_cast<T*>(saver.GetPackage(id));
 }
-} // namespace
+}  // namespace
 
 const char* TBGetSaveHeaderText()
 {
@@ -38,27 +38,27 @@ TBGamePackageSaver::TBGamePackageSaver(TBStage* stage, const MMScript& gameTable
                                        const char* fileName)
     : TBPackageSaver(folder, fileName, TBGetSaveHeaderText(), kTBSaveFileVersion)
 {
-    AddPackage(ALMake<TBMissionSavePackage>(stage, gameTable), TBMissionSavePackageID);
-    AddPackage(ALMake<TBTilePuzzleSavePackage>(stage), TBTilePuzzleSavePackageID);
-    AddPackage(ALMake<TBConcentrationSavePackage>(stage), TBConcentrationSavePackageID);
-    AddPackage(ALMake<TBStonePuzzleSavePackage>(stage), TBStonePuzzleSavePackageID);
-    AddPackage(ALMake<TBCipherPuzzleSavePackage>(stage), TBCipherPuzzleSavePackageID);
-    AddPackage(ALMake<TBCarouselPuzzleSavePackage>(stage), TBCarouselPuzzleSavePackageID);
-    AddPackage(ALMake<TBRuinHieroglyphPuzzleSavePackage>(stage), TBRuinHieroglyphPuzzleSavePackageID);
-    AddPackage(ALMake<TBBeaconPuzzleSavePackage>(stage), TBBeaconPuzzleSavePackageID);
-    AddPackage(ALMake<TBGridCoordinatePuzzleSavePackage>(stage), TBGridCoordinatePuzzleSavePackageID);
-    AddPackage(ALMake<TBHerbPuzzleSavePackage>(stage), TBHerbPuzzleSavePackageID);
-    AddPackage(ALMake<TBHorseBrassPuzzleSavePackage>(stage), TBHorseBrassPuzzleSavePackageID);
-    AddPackage(ALMake<TBClockPuzzleSavePackage>(stage), TBClockPuzzleSavePackageID);
-    AddPackage(ALMake<TBJigsawPuzzleSavePackage>(stage), TBJigsawPuzzleSavePackageID);
-    AddPackage(ALMake<TBLockPuzzleSavePackage>(stage), TBLockPuzzleSavePackageID);
-    AddPackage(ALMake<TBContinentPuzzleSavePackage>(stage), TBContinentPuzzleSavePackageID);
-    AddPackage(ALMake<TBMosaicPuzzleSavePackage>(stage), TBMosaicPuzzleSavePackageID);
+    AddPackage(ALMake<TBMissionSavePackage>(stage, gameTable), kTBMissionSavePackageID);
+    AddPackage(ALMake<TBTilePuzzleSavePackage>(stage), kTBTilePuzzleSavePackageID);
+    AddPackage(ALMake<TBConcentrationSavePackage>(stage), kTBConcentrationSavePackageID);
+    AddPackage(ALMake<TBStonePuzzleSavePackage>(stage), kTBStonePuzzleSavePackageID);
+    AddPackage(ALMake<TBCipherPuzzleSavePackage>(stage), kTBCipherPuzzleSavePackageID);
+    AddPackage(ALMake<TBCarouselPuzzleSavePackage>(stage), kTBCarouselPuzzleSavePackageID);
+    AddPackage(ALMake<TBRuinHieroglyphPuzzleSavePackage>(stage), kTBRuinHieroglyphPuzzleSavePackageID);
+    AddPackage(ALMake<TBBeaconPuzzleSavePackage>(stage), kTBBeaconPuzzleSavePackageID);
+    AddPackage(ALMake<TBGridCoordinatePuzzleSavePackage>(stage), kTBGridCoordinatePuzzleSavePackageID);
+    AddPackage(ALMake<TBHerbPuzzleSavePackage>(stage), kTBHerbPuzzleSavePackageID);
+    AddPackage(ALMake<TBHorseBrassPuzzleSavePackage>(stage), kTBHorseBrassPuzzleSavePackageID);
+    AddPackage(ALMake<TBClockPuzzleSavePackage>(stage), kTBClockPuzzleSavePackageID);
+    AddPackage(ALMake<TBJigsawPuzzleSavePackage>(stage), kTBJigsawPuzzleSavePackageID);
+    AddPackage(ALMake<TBLockPuzzleSavePackage>(stage), kTBLockPuzzleSavePackageID);
+    AddPackage(ALMake<TBContinentPuzzleSavePackage>(stage), kTBContinentPuzzleSavePackageID);
+    AddPackage(ALMake<TBMosaicPuzzleSavePackage>(stage), kTBMosaicPuzzleSavePackageID);
 }
 
 bool TBGamePackageSaver::IsSaveFile(const UUDirectory& folder, const char* fileName)
 {
-    char extension[UUMaxPath];
+    char extension[kUUMaxPath];
     UUGetFileExtension(extension, sizeof extension, fileName);
     if (OSCompareIgnoringCase(extension, "dat") != 0 || !UUIsWritableFile(folder, fileName))
         return false;
@@ -75,65 +75,65 @@ bool TBGamePackageSaver::IsSaveFile(const UUDirectory& folder, const char* fileN
 
 TBMissionSavePackage* TBGamePackageSaver::GetMissionSavePackage() const
 {
-    return PackageAs<TBMissionSavePackage>(*this, TBMissionSavePackageID);
+    return PackageAs<TBMissionSavePackage>(*this, kTBMissionSavePackageID);
 }
 TBTilePuzzleSavePackage* TBGamePackageSaver::GetTilePuzzleSavePackage() const
 {
-    return PackageAs<TBTilePuzzleSavePackage>(*this, TBTilePuzzleSavePackageID);
+    return PackageAs<TBTilePuzzleSavePackage>(*this, kTBTilePuzzleSavePackageID);
 }
 TBConcentrationSavePackage* TBGamePackageSaver::GetConcentrationSavePackage() const
 {
-    return PackageAs<TBConcentrationSavePackage>(*this, TBConcentrationSavePackageID);
+    return PackageAs<TBConcentrationSavePackage>(*this, kTBConcentrationSavePackageID);
 }
 TBStonePuzzleSavePackage* TBGamePackageSaver::GetStonePuzzleSavePackage() const
 {
-    return PackageAs<TBStonePuzzleSavePackage>(*this, TBStonePuzzleSavePackageID);
+    return PackageAs<TBStonePuzzleSavePackage>(*this, kTBStonePuzzleSavePackageID);
 }
 TBCipherPuzzleSavePackage* TBGamePackageSaver::GetCipherPuzzleSavePackage() const
 {
-    return PackageAs<TBCipherPuzzleSavePackage>(*this, TBCipherPuzzleSavePackageID);
+    return PackageAs<TBCipherPuzzleSavePackage>(*this, kTBCipherPuzzleSavePackageID);
 }
 TBCarouselPuzzleSavePackage* TBGamePackageSaver::GetCarouselPuzzleSavePackage() const
 {
-    return PackageAs<TBCarouselPuzzleSavePackage>(*this, TBCarouselPuzzleSavePackageID);
+    return PackageAs<TBCarouselPuzzleSavePackage>(*this, kTBCarouselPuzzleSavePackageID);
 }
 TBRuinHieroglyphPuzzleSavePackage* TBGamePackageSaver::GetRuinHieroglyphPuzzleSavePackage() const
 {
-    return PackageAs<TBRuinHieroglyphPuzzleSavePackage>(*this, TBRuinHieroglyphPuzzleSavePackageID);
+    return PackageAs<TBRuinHieroglyphPuzzleSavePackage>(*this, kTBRuinHieroglyphPuzzleSavePackageID);
 }
 TBBeaconPuzzleSavePackage* TBGamePackageSaver::GetBeaconPuzzleSavePackage() const
 {
-    return PackageAs<TBBeaconPuzzleSavePackage>(*this, TBBeaconPuzzleSavePackageID);
+    return PackageAs<TBBeaconPuzzleSavePackage>(*this, kTBBeaconPuzzleSavePackageID);
 }
 TBGridCoordinatePuzzleSavePackage* TBGamePackageSaver::GetGridCoordinatePuzzleSavePackage() const
 {
-    return PackageAs<TBGridCoordinatePuzzleSavePackage>(*this, TBGridCoordinatePuzzleSavePackageID);
+    return PackageAs<TBGridCoordinatePuzzleSavePackage>(*this, kTBGridCoordinatePuzzleSavePackageID);
 }
 TBHerbPuzzleSavePackage* TBGamePackageSaver::GetHerbPuzzleSavePackage() const
 {
-    return PackageAs<TBHerbPuzzleSavePackage>(*this, TBHerbPuzzleSavePackageID);
+    return PackageAs<TBHerbPuzzleSavePackage>(*this, kTBHerbPuzzleSavePackageID);
 }
 TBHorseBrassPuzzleSavePackage* TBGamePackageSaver::GetHorseBrassPuzzleSavePackage() const
 {
-    return PackageAs<TBHorseBrassPuzzleSavePackage>(*this, TBHorseBrassPuzzleSavePackageID);
+    return PackageAs<TBHorseBrassPuzzleSavePackage>(*this, kTBHorseBrassPuzzleSavePackageID);
 }
 TBClockPuzzleSavePackage* TBGamePackageSaver::GetClockPuzzleSavePackage() const
 {
-    return PackageAs<TBClockPuzzleSavePackage>(*this, TBClockPuzzleSavePackageID);
+    return PackageAs<TBClockPuzzleSavePackage>(*this, kTBClockPuzzleSavePackageID);
 }
 TBJigsawPuzzleSavePackage* TBGamePackageSaver::GetJigsawPuzzleSavePackage() const
 {
-    return PackageAs<TBJigsawPuzzleSavePackage>(*this, TBJigsawPuzzleSavePackageID);
+    return PackageAs<TBJigsawPuzzleSavePackage>(*this, kTBJigsawPuzzleSavePackageID);
 }
 TBLockPuzzleSavePackage* TBGamePackageSaver::GetLockPuzzleSavePackage() const
 {
-    return PackageAs<TBLockPuzzleSavePackage>(*this, TBLockPuzzleSavePackageID);
+    return PackageAs<TBLockPuzzleSavePackage>(*this, kTBLockPuzzleSavePackageID);
 }
 TBContinentPuzzleSavePackage* TBGamePackageSaver::GetContinentPuzzleSavePackage() const
 {
-    return PackageAs<TBContinentPuzzleSavePackage>(*this, TBContinentPuzzleSavePackageID);
+    return PackageAs<TBContinentPuzzleSavePackage>(*this, kTBContinentPuzzleSavePackageID);
 }
 TBMosaicPuzzleSavePackage* TBGamePackageSaver::GetMosaicPuzzleSavePackage() const
 {
-    return PackageAs<TBMosaicPuzzleSavePackage>(*this, TBMosaicPuzzleSavePackageID);
+    return PackageAs<TBMosaicPuzzleSavePackage>(*this, kTBMosaicPuzzleSavePackageID);
 }

@@ -5,7 +5,7 @@
 
 #include "foundation/uu/UUDirectory.h"
 #include "game/TBPackageSaver.h"
-#include "mmfw/MMScript.h"
+#include "mmfw/script/MMScript.h"
 
 class TBMissionSavePackage;
 class TBTilePuzzleSavePackage;
@@ -25,25 +25,23 @@ class TBContinentPuzzleSavePackage;
 class TBMosaicPuzzleSavePackage;
 
 // The package ids.
-enum TBSavePackageID : int32_t {
-    TBMissionSavePackageID = 0,
-    TBTilePuzzleSavePackageID = 1,
-    TBConcentrationSavePackageID = 2,
-    TBStonePuzzleSavePackageID = 3,
-    TBCipherPuzzleSavePackageID = 4,
-    TBCarouselPuzzleSavePackageID = 5,
-    TBRuinHieroglyphPuzzleSavePackageID = 6,
-    TBBeaconPuzzleSavePackageID = 7,
-    TBGridCoordinatePuzzleSavePackageID = 8,
-    TBHerbPuzzleSavePackageID = 9,
-    TBHorseBrassPuzzleSavePackageID = 10,
-    TBClockPuzzleSavePackageID = 11,
-    TBJigsawPuzzleSavePackageID = 12,
-    TBLockPuzzleSavePackageID = 13,
-    TBContinentPuzzleSavePackageID = 14,
-    TBMosaicPuzzleSavePackageID = 15,
-    TBSavePackageCount = 16,
-};
+inline constexpr int32_t kTBMissionSavePackageID = 0;
+inline constexpr int32_t kTBTilePuzzleSavePackageID = 1;
+inline constexpr int32_t kTBConcentrationSavePackageID = 2;
+inline constexpr int32_t kTBStonePuzzleSavePackageID = 3;
+inline constexpr int32_t kTBCipherPuzzleSavePackageID = 4;
+inline constexpr int32_t kTBCarouselPuzzleSavePackageID = 5;
+inline constexpr int32_t kTBRuinHieroglyphPuzzleSavePackageID = 6;
+inline constexpr int32_t kTBBeaconPuzzleSavePackageID = 7;
+inline constexpr int32_t kTBGridCoordinatePuzzleSavePackageID = 8;
+inline constexpr int32_t kTBHerbPuzzleSavePackageID = 9;
+inline constexpr int32_t kTBHorseBrassPuzzleSavePackageID = 10;
+inline constexpr int32_t kTBClockPuzzleSavePackageID = 11;
+inline constexpr int32_t kTBJigsawPuzzleSavePackageID = 12;
+inline constexpr int32_t kTBLockPuzzleSavePackageID = 13;
+inline constexpr int32_t kTBContinentPuzzleSavePackageID = 14;
+inline constexpr int32_t kTBMosaicPuzzleSavePackageID = 15;
+inline constexpr int32_t kTBSavePackageCount = 16;
 
 // The version byte of the adventure's save files.
 inline constexpr uint8_t kTBSaveFileVersion = 26;

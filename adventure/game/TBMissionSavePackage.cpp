@@ -6,9 +6,9 @@ namespace {
 // Byte offsets in row 0 of the game table of the five sequences' tables.
 constexpr uint16_t kSequenceTableOffsets[TBMissionSavePackage::kSequenceCount] = {4, 8, 12, 16, 20};
 
-bool IsLocation(int32_t location)
+bool IsLocation(int32_t id)
 {
-    return location >= 0 && location <= TBMissionSavePackage::kLastLocation;
+    return id >= 0 && id <= TBMissionSavePackage::kLastLocation;
 }
 
 // The id names a table of an open script file.
@@ -19,7 +19,7 @@ bool NamesScriptTable(MMResourceID id)
     const MMScript table(id);
     return MMGetResourceIndex(id) < table.GetTableCount();
 }
-} // namespace
+}  // namespace
 
 TBMissionSavePackage::TBMissionSavePackage(TBStage* stage, const MMScript& gameTable) : TBSavePackage(stage)
 {
@@ -35,50 +35,50 @@ int32_t TBMissionSavePackage::RowsOf(int32_t i) const
 
 void TBMissionSavePackage::Reset()
 {
-    mission = 0;
-    location = 0;
-    scrollOffsetValid = false;
-    scrollOffset = 0;
-    inSubscene = false;
-    subsceneTable = 0;
-    flags.Clear();
-    clues.Clear();
-    equipment.Clear();
-    items.Clear();
+    mission_ = 0;
+    location_ = 0;
+    scrollOffsetValid_ = false;
+    scrollOffset_ = 0;
+    inSubscene_ = false;
+    subsceneTable_ = 0;
+    flags_.Clear();
+    clues_.Clear();
+    equipment_.Clear();
+    items_.Clear();
     visits_.Clear();
     for (int32_t i = 0; i < kSequenceCount; ++i)
         sequences_[i] = UUShuffledSequence(0, RowsOf(i));
-    selectedClue = 0;
-    equipmentPage = 0;
+    selectedClue_ = 0;
+    equipmentPage_ = 0;
     speech_.Clear();
-    introductionSeen = false;
-    pendingMission = 0;
-    pendingLocation = 0;
-    pendingLocationValid = false;
-    pendingSubsceneTable = 0;
-    pendingSubsceneValid = false;
+    introductionSeen_ = false;
+    pendingMission_ = 0;
+    pendingLocation_ = 0;
+    pendingLocationValid_ = false;
+    pendingSubsceneTable_ = 0;
+    pendingSubsceneValid_ = false;
 }
 
 bool TBMissionSavePackage::Read(UUReader& reader)
 {
-    bool ok = reader.ReadByte(mission) && reader.ReadLong(location) && IsLocation(location) &&
-              reader.ReadBool(scrollOffsetValid) && (!scrollOffsetValid || reader.ReadShort(scrollOffset)) &&
-              reader.ReadBool(inSubscene) && (!inSubscene || reader.ReadLong(subsceneTable)) &&
-              flags.ReadFrom(reader) && clues.ReadFrom(reader) && equipment.ReadFrom(reader) &&
-              items.ReadFrom(reader) && ReadVisits(reader);
+    bool ok = reader.ReadByte(mission_) && reader.ReadLong(location_) && IsLocation(location_) &&
+              reader.ReadBool(scrollOffsetValid_) && (!scrollOffsetValid_ || reader.ReadShort(scrollOffset_)) &&
+              reader.ReadBool(inSubscene_) && (!inSubscene_ || reader.ReadLong(subsceneTable_)) &&
+              flags_.ReadFrom(reader) && clues_.ReadFrom(reader) && equipment_.ReadFrom(reader) &&
+              items_.ReadFrom(reader) && ReadVisits(reader);
     for (int32_t i = 0; ok && i < kSequenceCount; ++i)
         ok = sequences_[i].Read(reader);
-    ok = ok && reader.ReadByte(selectedClue) && reader.ReadByte(equipmentPage) && ReadSpeech(reader) &&
-         reader.ReadBool(introductionSeen) && reader.ReadByte(pendingMission) && reader.ReadLong(pendingLocation) &&
-         IsLocation(pendingLocation) && reader.ReadBool(pendingLocationValid) &&
-         reader.ReadLong(pendingSubsceneTable) && reader.ReadBool(pendingSubsceneValid);
+    ok = ok && reader.ReadByte(selectedClue_) && reader.ReadByte(equipmentPage_) && ReadSpeech(reader) &&
+         reader.ReadBool(introductionSeen_) && reader.ReadByte(pendingMission_) && reader.ReadLong(pendingLocation_) &&
+         IsLocation(pendingLocation_) && reader.ReadBool(pendingLocationValid_) &&
+         reader.ReadLong(pendingSubsceneTable_) && reader.ReadBool(pendingSubsceneValid_);
     if (!ok)
         return false;
     // Values that would lead the game to a table that is not there.
-    if (inSubscene && !NamesScriptTable(subsceneTable))
-        inSubscene = false;
-    if (pendingSubsceneValid && !NamesScriptTable(pendingSubsceneTable))
-        pendingSubsceneValid = false;
+    if (inSubscene_ && !NamesScriptTable(subsceneTable_))
+        inSubscene_ = false;
+    if (pendingSubsceneValid_ && !NamesScriptTable(pendingSubsceneTable_))
+        pendingSubsceneValid_ = false;
     for (int32_t i = 0; i < kSequenceCount; ++i)
         if (sequences_[i].GetFirst() != 0 || sequences_[i].GetEnd() != RowsOf(i))
             sequences_[i] = UUShuffledSequence(0, RowsOf(i));
@@ -87,16 +87,16 @@ bool TBMissionSavePackage::Read(UUReader& reader)
 
 bool TBMissionSavePackage::Write(UUWriter& writer) const
 {
-    bool ok = writer.WriteByte(mission) && writer.WriteLong(location) && writer.WriteBool(scrollOffsetValid) &&
-              (!scrollOffsetValid || writer.WriteShort(scrollOffset)) && writer.WriteBool(inSubscene) &&
-              (!inSubscene || writer.WriteLong(subsceneTable)) && flags.WriteTo(writer) && clues.WriteTo(writer) &&
-              equipment.WriteTo(writer) && items.WriteTo(writer) && WriteVisits(writer);
+    bool ok = writer.WriteByte(mission_) && writer.WriteLong(location_) && writer.WriteBool(scrollOffsetValid_) &&
+              (!scrollOffsetValid_ || writer.WriteShort(scrollOffset_)) && writer.WriteBool(inSubscene_) &&
+              (!inSubscene_ || writer.WriteLong(subsceneTable_)) && flags_.WriteTo(writer) && clues_.WriteTo(writer) &&
+              equipment_.WriteTo(writer) && items_.WriteTo(writer) && WriteVisits(writer);
     for (int32_t i = 0; ok && i < kSequenceCount; ++i)
         ok = sequences_[i].Write(writer);
-    return ok && writer.WriteByte(selectedClue) && writer.WriteByte(equipmentPage) && WriteSpeech(writer) &&
-           writer.WriteBool(introductionSeen) && writer.WriteByte(pendingMission) &&
-           writer.WriteLong(pendingLocation) && writer.WriteBool(pendingLocationValid) &&
-           writer.WriteLong(pendingSubsceneTable) && writer.WriteBool(pendingSubsceneValid);
+    return ok && writer.WriteByte(selectedClue_) && writer.WriteByte(equipmentPage_) && WriteSpeech(writer) &&
+           writer.WriteBool(introductionSeen_) && writer.WriteByte(pendingMission_) &&
+           writer.WriteLong(pendingLocation_) && writer.WriteBool(pendingLocationValid_) &&
+           writer.WriteLong(pendingSubsceneTable_) && writer.WriteBool(pendingSubsceneValid_);
 }
 
 bool TBMissionSavePackage::ReadVisits(UUReader& reader)

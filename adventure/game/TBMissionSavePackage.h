@@ -12,8 +12,8 @@
 #include "foundation/uu/UUShuffledSequence.h"
 #include "foundation/uu/UUVector.h"
 #include "game/TBSavePackage.h"
-#include "mmfw/MMResourceID.h"
-#include "mmfw/MMScript.h"
+#include "mmfw/resource/MMResourceID.h"
+#include "mmfw/script/MMScript.h"
 
 // A location id and how often it was entered.
 using TBLocationVisit = UUPair<int32_t, uint32_t>;
@@ -63,24 +63,24 @@ public:
     UUVector<MMResourceID> GetSpeechActions(int32_t character) const;
 
     // Read and changed directly by the game.
-    uint8_t mission = 0;
-    int32_t location = 0;
-    bool scrollOffsetValid = false;
-    int16_t scrollOffset = 0;
-    bool inSubscene = false;
-    MMResourceID subsceneTable = 0;
-    UUList<uint8_t> flags;
-    UUList<uint8_t> clues;
-    UUList<uint8_t> equipment;
-    UUList<uint8_t> items;
-    uint8_t selectedClue = 0;
-    uint8_t equipmentPage = 0;
-    bool introductionSeen = false;
-    uint8_t pendingMission = 0;
-    int32_t pendingLocation = 0;
-    bool pendingLocationValid = false;
-    MMResourceID pendingSubsceneTable = 0;
-    bool pendingSubsceneValid = false;
+    uint8_t mission_ = 0;
+    int32_t location_ = 0;
+    bool scrollOffsetValid_ = false;
+    int16_t scrollOffset_ = 0;
+    bool inSubscene_ = false;
+    MMResourceID subsceneTable_ = 0;
+    UUList<uint8_t> flags_;
+    UUList<uint8_t> clues_;
+    UUList<uint8_t> equipment_;
+    UUList<uint8_t> items_;
+    uint8_t selectedClue_ = 0;
+    uint8_t equipmentPage_ = 0;
+    bool introductionSeen_ = false;
+    uint8_t pendingMission_ = 0;
+    int32_t pendingLocation_ = 0;
+    bool pendingLocationValid_ = false;
+    MMResourceID pendingSubsceneTable_ = 0;
+    bool pendingSubsceneValid_ = false;
 
 private:
     MMResourceID NextOf(int32_t i);

@@ -26,10 +26,9 @@ size_t HeaderTextLength(const char* text)
 
 // The highest number a kept copy gets before saving gives up.
 constexpr int32_t kMaxKeptCopies = 100;
-} // namespace
+}  // namespace
 
-TBPackageSaver::TBPackageSaver(const UUDirectory& folder, const char* fileName, const char* headerText,
-                               uint8_t version)
+TBPackageSaver::TBPackageSaver(const UUDirectory& folder, const char* fileName, const char* headerText, uint8_t version)
     : version_(version), folder_(folder), file_(ALMake<UUFile>())
 {
     std::memcpy(header_, headerText, sizeof header_);
@@ -165,7 +164,7 @@ bool TBPackageSaver::Save()
     UUOwned<UUReplacingFile> replacement(ALMake<UUReplacingFile>());
     bool ok = replacement->OpenReplacing(folder_, fileName_) && replacement->Lock() &&
               replacement->Write(bytes.GetData(), bytes.GetCount());
-    char kept[UUMaxPath] = "";
+    char kept[kUUMaxPath] = "";
     if (ok && damaged_)
         ok = KeepDamagedFile(kept, sizeof kept);
     if (ok)

@@ -80,7 +80,7 @@ private:
     char header_[kHeaderSize];
     uint8_t version_;
     UUDirectory folder_;
-    char fileName_[UUMaxPath];
+    char fileName_[kUUMaxPath];
     UUOwned<UUFile> file_;
     int64_t checksumPosition_ = 0;
     mutable UUMap<int32_t, UUOwned<TBSavePackage>> packages_;

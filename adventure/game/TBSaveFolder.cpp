@@ -12,7 +12,7 @@ constexpr const char* kProgramFolder = "Tamsel Brovaldi";
 // The short form of a folder where the system gives one, else the folder.
 UUDirectory ShortForm(const UUDirectory& folder)
 {
-    char path[UUMaxPath];
+    char path[kUUMaxPath];
     return UUGetShortPath(folder, path, sizeof path) ? UUDirectory(path) : folder;
 }
 
@@ -27,7 +27,7 @@ bool FindSaveFolder(UUDirectory& out)
     return UUDirectoryExists(personal) && TBFindOrCreateSubfolder(personal, kCompanyFolder, company) &&
            TBFindOrCreateSubfolder(company, kProgramFolder, out);
 }
-} // namespace
+}  // namespace
 
 bool TBFindOrCreateSubfolder(const UUDirectory& parent, const char* name, UUDirectory& out)
 {
@@ -59,12 +59,12 @@ const UUDirectory& TBGetSaveDirectory()
 
 char* TBGetSaveFolder(char* buffer)
 {
-    UUCopyString(gSaveFolder.Get(), buffer, UUMaxPath);
+    UUCopyString(gSaveFolder.Get(), buffer, kUUMaxPath);
     return buffer;
 }
 
 char* TBGetSaveFileExtension(char* buffer)
 {
-    UUCopyString(".dat", buffer, UUMaxPath);
+    UUCopyString(".dat", buffer, kUUMaxPath);
     return buffer;
 }

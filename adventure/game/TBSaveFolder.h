@@ -15,7 +15,7 @@ bool TBInitializeSaveFolder();
 // done.
 bool TBFindOrCreateSubfolder(const UUDirectory& parent, const char* name, UUDirectory& out);
 // Copy the save folder (empty before TBInitializeSaveFolder succeeds) and
-// the save-file extension ".dat" into a buffer of UUMaxPath bytes, and give
+// the save-file extension ".dat" into a buffer of kUUMaxPath bytes, and give
 // the buffer.
 char* TBGetSaveFolder(char* buffer);
 char* TBGetSaveFileExtension(char* buffer);

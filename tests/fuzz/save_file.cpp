@@ -14,8 +14,8 @@
 
 #include "foundation/uu/UUDirectory.h"
 #include "game/TBGamePackageSaver.h"
-#include "support/SaveFileWriter.h"
-#include "support/SaveGameTables.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SaveGameTables.h"
 
 namespace {
 struct Scratch {
@@ -65,7 +65,7 @@ void LoadOnce(const std::vector<uint8_t>& bytes)
     if (!again.Load() || !again.Save() || ReadAll(file) != first)
         std::abort();
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

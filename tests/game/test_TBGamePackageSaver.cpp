@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/foundation/uu/TempFolder.h"
 #include "game/TBGamePackageSaver.h"
 #include "game/TBMissionSavePackage.h"
 #include "game/puzzles/TBBeaconPuzzleSavePackage.h"
@@ -23,25 +22,25 @@
 #include "game/puzzles/TBRuinHieroglyphPuzzleSavePackage.h"
 #include "game/puzzles/TBStonePuzzleSavePackage.h"
 #include "game/puzzles/TBTilePuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SaveGameTables.h"
+#include "support/foundation/TempFolder.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SaveGameTables.h"
 
 namespace {
 
 // A new player's packages over tables of 1 to 5 rows, from offset 263.
-const char* const kNewPlayerPackages =
-    "00 00000000 00 00 00000000 00000000 00000000 00000000 00000000"
-    " 00000000 00000000 01000000 00000000 00000000 00000000"
-    " 00000000 00000000 02000000 00000000 00000000 00000000"
-    " 00000000 00000000 03000000 00000000 00000000 00000000"
-    " 00000000 00000000 04000000 00000000 00000000 00000000"
-    " 00000000 00000000 05000000 00000000 00000000 00000000"
-    " 00 00 00000000 00 00 00000000 00 00000000 00" // end of the mission package
-    " 00 00"                                         // tile, concentration: not started
-    " 00000000 00000000 00000000 00000000"           // stone, cipher, carousel
-    " 00000000 00000000 00000000 00000000"           // ruin hieroglyph, beacon, grid, herb
-    " 00000000 00000000 00000000"                    // horse brass, clock, jigsaw
-    " 00000000 00000000 00000000 00000000";          // lock and its rings, continent, mosaic
+const char* const kNewPlayerPackages = "00 00000000 00 00 00000000 00000000 00000000 00000000 00000000"
+                                       " 00000000 00000000 01000000 00000000 00000000 00000000"
+                                       " 00000000 00000000 02000000 00000000 00000000 00000000"
+                                       " 00000000 00000000 03000000 00000000 00000000 00000000"
+                                       " 00000000 00000000 04000000 00000000 00000000 00000000"
+                                       " 00000000 00000000 05000000 00000000 00000000 00000000"
+                                       " 00 00 00000000 00 00 00000000 00 00000000 00"  // end of the mission package
+                                       " 00 00"                                 // tile, concentration: not started
+                                       " 00000000 00000000 00000000 00000000"   // stone, cipher, carousel
+                                       " 00000000 00000000 00000000 00000000"   // ruin hieroglyph, beacon, grid, herb
+                                       " 00000000 00000000 00000000"            // horse brass, clock, jigsaw
+                                       " 00000000 00000000 00000000 00000000";  // lock and its rings, continent, mosaic
 
 std::vector<uint8_t> NewPlayerFile()
 {
@@ -81,7 +80,7 @@ protected:
     UUOwned<TBGamePackageSaver> saver_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GamePackageSaverTest, NewPlayersFileAgainstItsBytes)
 {
@@ -104,9 +103,9 @@ TEST_F(GamePackageSaverTest, EveryPackageRoundTripsAndTheBigEndianTwinSavesLittl
         WriteSave(BuildSaveFile(sample, big));
         TBGamePackageSaver* saver = MakeSaver();
         ASSERT_TRUE(saver->Load()) << big;
-        EXPECT_EQ(saver->GetMissionSavePackage()->location, 17);
-        EXPECT_EQ(saver->GetLockPuzzleSavePackage()->ringPositions.GetCount(), 3);
-        EXPECT_EQ(saver->GetConcentrationSavePackage()->positions[3], (UUPointBase{-2, -3}));
+        EXPECT_EQ(saver->GetMissionSavePackage()->location_, 17);
+        EXPECT_EQ(saver->GetLockPuzzleSavePackage()->ringPositions_.GetCount(), 3);
+        EXPECT_EQ(saver->GetConcentrationSavePackage()->positions_[3], (UUPointBase{-2, -3}));
         ASSERT_TRUE(saver->Save());
         EXPECT_EQ(ReadSave(), BuildSaveFile(sample)) << big;
     }
@@ -115,20 +114,27 @@ TEST_F(GamePackageSaverTest, EveryPackageRoundTripsAndTheBigEndianTwinSavesLittl
 TEST_F(GamePackageSaverTest, TypedGettersGiveTheSixteenPackages)
 {
     TBGamePackageSaver* s = MakeSaver();
-    const TBSavePackage* typed[TBSavePackageCount] = {
-        s->GetMissionSavePackage(),       s->GetTilePuzzleSavePackage(),
-        s->GetConcentrationSavePackage(), s->GetStonePuzzleSavePackage(),
-        s->GetCipherPuzzleSavePackage(),  s->GetCarouselPuzzleSavePackage(),
-        s->GetRuinHieroglyphPuzzleSavePackage(), s->GetBeaconPuzzleSavePackage(),
-        s->GetGridCoordinatePuzzleSavePackage(), s->GetHerbPuzzleSavePackage(),
-        s->GetHorseBrassPuzzleSavePackage(), s->GetClockPuzzleSavePackage(),
-        s->GetJigsawPuzzleSavePackage(),  s->GetLockPuzzleSavePackage(),
-        s->GetContinentPuzzleSavePackage(), s->GetMosaicPuzzleSavePackage()};
-    for (int32_t id = 0; id < TBSavePackageCount; ++id) {
+    const TBSavePackage* typed[kTBSavePackageCount] = {s->GetMissionSavePackage(),
+                                                       s->GetTilePuzzleSavePackage(),
+                                                       s->GetConcentrationSavePackage(),
+                                                       s->GetStonePuzzleSavePackage(),
+                                                       s->GetCipherPuzzleSavePackage(),
+                                                       s->GetCarouselPuzzleSavePackage(),
+                                                       s->GetRuinHieroglyphPuzzleSavePackage(),
+                                                       s->GetBeaconPuzzleSavePackage(),
+                                                       s->GetGridCoordinatePuzzleSavePackage(),
+                                                       s->GetHerbPuzzleSavePackage(),
+                                                       s->GetHorseBrassPuzzleSavePackage(),
+                                                       s->GetClockPuzzleSavePackage(),
+                                                       s->GetJigsawPuzzleSavePackage(),
+                                                       s->GetLockPuzzleSavePackage(),
+                                                       s->GetContinentPuzzleSavePackage(),
+                                                       s->GetMosaicPuzzleSavePackage()};
+    for (int32_t id = 0; id < kTBSavePackageCount; ++id) {
         EXPECT_NE(typed[id], nullptr) << id;
         EXPECT_EQ(typed[id], s->GetPackage(id)) << id;
     }
-    EXPECT_EQ(s->GetPackage(TBSavePackageCount), nullptr);
+    EXPECT_EQ(s->GetPackage(kTBSavePackageCount), nullptr);
 }
 
 TEST_F(GamePackageSaverTest, FilesThatFailToLoadAreKeptAndThePlayerStartsFresh)
@@ -166,10 +172,10 @@ TEST_F(GamePackageSaverTest, FilesThatFailToLoadAreKeptAndThePlayerStartsFresh)
         std::filesystem::remove(temp_.Path("Anna.dat.damaged"));
         WriteSave(c.bytes);
         TBGamePackageSaver* saver = MakeSaver();
-        saver->GetMissionSavePackage()->location = 5;
+        saver->GetMissionSavePackage()->location_ = 5;
         EXPECT_FALSE(saver->Load());
-        EXPECT_EQ(saver->GetMissionSavePackage()->location, 0) << "every package is reset";
-        EXPECT_FALSE(saver->GetTilePuzzleSavePackage()->started);
+        EXPECT_EQ(saver->GetMissionSavePackage()->location_, 0) << "every package is reset";
+        EXPECT_FALSE(saver->GetTilePuzzleSavePackage()->started_);
         EXPECT_EQ(ReadSave(), c.bytes) << "nothing is cut";
         testing::internal::CaptureStderr();
         ASSERT_TRUE(saver->Save());
@@ -284,7 +290,7 @@ TEST_F(GamePackageSaverTest, KilledWhileSavingTheFileStillLoadsWhole)
                 for (const std::vector<uint8_t>* state : {&secondBytes, &firstBytes}) {
                     UUMemoryStream in(state->data(), static_cast<int32_t>(state->size()));
                     in.Seek(263, UUSeekStart);
-                    for (int32_t id = 0; id < TBSavePackageCount; ++id) {
+                    for (int32_t id = 0; id < kTBSavePackageCount; ++id) {
                         saver.GetPackage(id)->Reset();
                         saver.GetPackage(id)->Read(in);
                     }
@@ -305,7 +311,7 @@ TEST_F(GamePackageSaverTest, KilledWhileSavingTheFileStillLoadsWhole)
         ++seen[isFirst ? 0 : 1];
         TBGamePackageSaver* saver = MakeSaver();
         ASSERT_TRUE(saver->Load()) << "seed " << seed << " round " << round;
-        EXPECT_EQ(saver->GetMissionSavePackage()->location, isFirst ? 17 : 42);
+        EXPECT_EQ(saver->GetMissionSavePackage()->location_, isFirst ? 17 : 42);
     }
     std::printf("kill test: %d rounds ended on the first state, %d on the second\n", seen[0], seen[1]);
     // Only the save and, at most, a temporary file that is no save file.

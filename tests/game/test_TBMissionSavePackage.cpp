@@ -3,32 +3,32 @@
 #include <set>
 
 #include "game/TBMissionSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SaveGameTables.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SaveGameTables.h"
+#include "support/game/SavePackageChecks.h"
 
 namespace {
 
 // Every field of the package, with sequence 3 started.
-const char* const kMission = "02"                   // mission
-                             " 3D000000"            // location 61
-                             " 01 FEFF"             // scroll offset -2
-                             " 01 06002800"         // subscene table 6 of file 40
-                             " 02000000 05 09"      // flags
-                             " 01000000 01"         // clues
-                             " 00000000"            // equipment
-                             " 01000000 03"         // items
-                             " 02000000 04000000 3D000000 02000000 01000000" // visits: ids, then counts
+const char* const kMission = "02"                                             // mission
+                             " 3D000000"                                      // location 61
+                             " 01 FEFF"                                       // scroll offset -2
+                             " 01 06002800"                                   // subscene table 6 of file 40
+                             " 02000000 05 09"                                // flags
+                             " 01000000 01"                                   // clues
+                             " 00000000"                                      // equipment
+                             " 01000000 03"                                   // items
+                             " 02000000 04000000 3D000000 02000000 01000000"  // visits: ids, then counts
                              " 00000000 00000000 01000000 00000000 00000000 00000000"
                              " 00000000 00000000 02000000 00000000 00000000 00000000"
                              " 03000000 00000000 03000000 01000000 00000000 01000000 02000000 00000000 01000000"
                              " 00000000 00000000 04000000 00000000 00000000 00000000"
                              " 00000000 00000000 05000000 00000000 00000000 00000000"
-                             " 01 02"                                                // clue, equipment page
-                             " 02000000 03000000 02000000 07002800 08002800 04000000 00000000" // speech
-                             " 01"                  // introduction seen
-                             " 03 00000000 01"      // pending mission and location
-                             " 06002800 00";        // pending subscene table, not to apply
+                             " 01 02"                                                           // clue, equipment page
+                             " 02000000 03000000 02000000 07002800 08002800 04000000 00000000"  // speech
+                             " 01"                                                              // introduction seen
+                             " 03 00000000 01"  // pending mission and location
+                             " 06002800 00";    // pending subscene table, not to apply
 
 SaveFileModel NewPlayer()
 {
@@ -75,7 +75,7 @@ protected:
     SaveGameTables tables_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MissionSavePackageTest, StoredFormOfEveryField)
 {
@@ -86,18 +86,18 @@ TEST_F(MissionSavePackageTest, StoredFormOfEveryField)
 
     TBMissionSavePackage package = Make();
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_EQ(package.location, 61);
-    EXPECT_EQ(package.scrollOffset, -2);
-    EXPECT_TRUE(package.inSubscene);
-    EXPECT_EQ(package.subsceneTable, SaveGameTables::SubsceneTable());
+    EXPECT_EQ(package.location_, 61);
+    EXPECT_EQ(package.scrollOffset_, -2);
+    EXPECT_TRUE(package.inSubscene_);
+    EXPECT_EQ(package.subsceneTable_, SaveGameTables::SubsceneTable());
     EXPECT_EQ(package.GetVisitCount(61), 1u);
     EXPECT_EQ(package.GetSequence(2).GetOrder().GetCount(), 3);
     EXPECT_TRUE(package.GetSequence(2).IsStarted());
     const UUVector<MMResourceID> spoken = package.GetSpeechActions(3);
     ASSERT_EQ(spoken.GetCount(), 2);
     EXPECT_EQ(spoken[1], SaveGameTables::TableID(8));
-    EXPECT_TRUE(package.pendingLocationValid);
-    EXPECT_FALSE(package.pendingSubsceneValid);
+    EXPECT_TRUE(package.pendingLocationValid_);
+    EXPECT_FALSE(package.pendingSubsceneValid_);
 }
 
 TEST_F(MissionSavePackageTest, ScrollOffsetAndSubsceneTableAreStoredOnlyWhenValid)
@@ -108,12 +108,12 @@ TEST_F(MissionSavePackageTest, ScrollOffsetAndSubsceneTableAreStoredOnlyWhenVali
     const std::vector<uint8_t> bytes = Bytes(model);
     EXPECT_EQ(bytes.size(), HexBytes(kMission).size() - 6);
     TBMissionSavePackage package = Make();
-    package.scrollOffset = 5;
+    package.scrollOffset_ = 5;
     ASSERT_TRUE(ReadBytes(package, bytes));
     // An absent value keeps what the package held.
-    EXPECT_EQ(package.scrollOffset, 5);
-    EXPECT_EQ(package.subsceneTable, 0);
-    package.scrollOffset = 0;
+    EXPECT_EQ(package.scrollOffset_, 5);
+    EXPECT_EQ(package.subsceneTable_, 0);
+    package.scrollOffset_ = 0;
     EXPECT_EQ(WrittenBytes(package), bytes);
 }
 
@@ -173,8 +173,8 @@ TEST_F(MissionSavePackageTest, CountsBeyondTheBytesLeftFail)
     // The full package ends: 3's length, two ids, 4's id and length, then
     // 12 bytes of fields 16 to 21.
     const size_t speechLength = full.size() - 12 - 4 - 4 - 4 - 4 - 4;
-    for (const Case c : {Case{&fresh, 7}, Case{&fresh, 23}, Case{&fresh, 27}, Case{&fresh, 149},
-                         Case{&full, speechLength}}) {
+    for (const Case c :
+         {Case{&fresh, 7}, Case{&fresh, 23}, Case{&fresh, 27}, Case{&fresh, 149}, Case{&full, speechLength}}) {
         for (uint32_t count : {0xFFFFFFFFu, 0x80000000u, 1000u}) {
             std::vector<uint8_t> bytes = *c.bytes;
             PutLong(bytes, c.at, count);
@@ -204,9 +204,9 @@ TEST_F(MissionSavePackageTest, SubsceneTableNamingNoTableClearsItsFlag)
         model.mission.pendingSubsceneTable = c.table;
         TBMissionSavePackage package = Make();
         ASSERT_TRUE(ReadBytes(package, Bytes(model)));
-        EXPECT_EQ(package.inSubscene, c.kept) << c.table;
-        EXPECT_EQ(package.pendingSubsceneValid, c.kept) << c.table;
-        EXPECT_EQ(package.subsceneTable, c.table);
+        EXPECT_EQ(package.inSubscene_, c.kept) << c.table;
+        EXPECT_EQ(package.pendingSubsceneValid_, c.kept) << c.table;
+        EXPECT_EQ(package.subsceneTable_, c.table);
     }
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/uu/TempFolder.h"
 #include "foundation/uu/UUCRC32.h"
 #include "game/TBPackageSaver.h"
 #include "platform/OSError.h"
 #include "platform/OSFile.h"
-#include "support/SaveFileWriter.h"
+#include "support/foundation/TempFolder.h"
+#include "support/game/SaveFileWriter.h"
 
 namespace {
 
@@ -20,16 +20,16 @@ public:
     explicit BytesPackage(std::vector<uint8_t> initial = {}) : TBSavePackage(nullptr)
     {
         for (uint8_t b : initial)
-            bytes.PushBack(b);
+            bytes_.PushBack(b);
         ++alive;
     }
     ~BytesPackage() override { --alive; }
-    bool Read(UUReader& reader) override { return bytes.ReadFrom(reader); }
-    bool Write(UUWriter& writer) const override { return !failWrite && bytes.WriteTo(writer); }
-    void Reset() override { bytes.Clear(); }
+    bool Read(UUReader& reader) override { return bytes_.ReadFrom(reader); }
+    bool Write(UUWriter& writer) const override { return !failWrite_ && bytes_.WriteTo(writer); }
+    void Reset() override { bytes_.Clear(); }
 
-    UUVector<uint8_t> bytes;
-    bool failWrite = false;
+    UUVector<uint8_t> bytes_;
+    bool failWrite_ = false;
     static inline int alive = 0;
 };
 
@@ -97,14 +97,14 @@ protected:
     TempFolder temp_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PackageSaverTest, PackagesGoBackToBackInAscendingIdOrder)
 {
     {
         TestSaver saver(temp_.Folder(), "Anna.dat");
-        saver.Package(0).bytes.PushBack(uint8_t{0xA0});
-        saver.Package(3).bytes.PushBack(uint8_t{0xB3});
+        saver.Package(0).bytes_.PushBack(uint8_t{0xA0});
+        saver.Package(3).bytes_.PushBack(uint8_t{0xB3});
         ASSERT_TRUE(saver.Save());
     }
     const std::vector<uint8_t> file = ReadSave();
@@ -115,7 +115,7 @@ TEST_F(PackageSaverTest, PackagesGoBackToBackInAscendingIdOrder)
               crc.Update(file.data() + 263, static_cast<int64_t>(file.size() - 263), 0));
     TestSaver again(temp_.Folder(), "Anna.dat");
     ASSERT_TRUE(again.Load());
-    EXPECT_EQ(again.Package(3).bytes[0], 0xB3);
+    EXPECT_EQ(again.Package(3).bytes_[0], 0xB3);
     EXPECT_FALSE(again.IsDamaged());
 }
 
@@ -140,10 +140,10 @@ TEST_F(PackageSaverTest, NewPlayersEmptyFileFailsToLoadAndIsNotKept)
 {
     TestSaver saver(temp_.Folder(), "Anna.dat");
     EXPECT_TRUE(std::filesystem::exists(temp_.Path("Anna.dat"))) << "made empty when missing";
-    saver.Package(0).bytes.PushBack(uint8_t{1});
+    saver.Package(0).bytes_.PushBack(uint8_t{1});
     EXPECT_FALSE(saver.Load());
     EXPECT_EQ(saver.GetFile().GetError(), 0) << "the error is cleared";
-    EXPECT_EQ(saver.Package(0).bytes.GetCount(), 0) << "packages are reset";
+    EXPECT_EQ(saver.Package(0).bytes_.GetCount(), 0) << "packages are reset";
     EXPECT_FALSE(saver.IsDamaged());
     testing::internal::CaptureStderr();
     ASSERT_TRUE(saver.Save());
@@ -160,7 +160,7 @@ TEST_F(PackageSaverTest, FailedLoadCutsNothingAndTheFirstSaveKeepsTheBytes)
     EXPECT_FALSE(saver.Load());
     EXPECT_TRUE(saver.IsDamaged());
     EXPECT_EQ(ReadSave(), damaged) << "nothing is cut";
-    saver.Package(3).bytes.PushBack(uint8_t{9});
+    saver.Package(3).bytes_.PushBack(uint8_t{9});
     testing::internal::CaptureStderr();
     ASSERT_TRUE(saver.Save());
     const std::string said = testing::internal::GetCapturedStderr();
@@ -203,7 +203,7 @@ TEST_F(PackageSaverTest, LockedFileActsAsOneThatCannotBeOpened)
     }
     EXPECT_EQ(ReadSave(), good);
     // The holder keeps its lock across its saves.
-    holder.Package(0).bytes.PushBack(uint8_t{4});
+    holder.Package(0).bytes_.PushBack(uint8_t{4});
     ASSERT_TRUE(holder.Save());
     TestSaver late(temp_.Folder(), "Anna.dat");
     EXPECT_FALSE(late.Load());
@@ -227,20 +227,20 @@ TEST_F(PackageSaverTest, EachFailingFileCallKeepsTheOldSaveWhole)
     WriteSave(old);
     TestSaver saver(temp_.Folder(), "Anna.dat");
     ASSERT_TRUE(saver.Load());
-    saver.Package(0).bytes.PushBack(uint8_t{5});
+    saver.Package(0).bytes_.PushBack(uint8_t{5});
     for (OSFileCall call : {OSFileCall::Write, OSFileCall::Flush, OSFileCall::Rename}) {
         OSFailFileCallForTesting(call, 0, OSErrorDiskFull);
         EXPECT_FALSE(saver.Save()) << static_cast<int>(call);
         OSClearFileFaultsForTesting();
         EXPECT_EQ(ReadSave(), old) << static_cast<int>(call);
         EXPECT_EQ(EntriesOf(temp_), std::vector<std::string>{"Anna.dat"}) << "the temporary file goes";
-        EXPECT_EQ(saver.Package(0).bytes.GetCount(), 2) << "the packages are kept";
+        EXPECT_EQ(saver.Package(0).bytes_.GetCount(), 2) << "the packages are kept";
     }
     // A package that cannot be written fails the save before the file layer.
-    saver.Package(3).failWrite = true;
+    saver.Package(3).failWrite_ = true;
     EXPECT_FALSE(saver.Save());
     EXPECT_EQ(ReadSave(), old);
-    saver.Package(3).failWrite = false;
+    saver.Package(3).failWrite_ = false;
     // A folder that cannot be written through after the rename: the new
     // save is in place and whole, but the save reports it.
     OSFailFileCallForTesting(OSFileCall::FlushFolder, 0, OSErrorIODevice);

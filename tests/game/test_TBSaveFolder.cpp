@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "common/foundation/uu/TempFolder.h"
 #include "game/TBSaveFolder.h"
-#include "support/EnvironmentScope.h"
+#include "support/foundation/EnvironmentScope.h"
+#include "support/foundation/TempFolder.h"
 
 TEST(SaveFolder, FoundOrMadeInThePersonalFolderAndRefusedWhenNeitherCanBe)
 {
@@ -13,7 +13,7 @@ TEST(SaveFolder, FoundOrMadeInThePersonalFolderAndRefusedWhenNeitherCanBe)
     temp.MakeFolder("home");
     EnvironmentScope home("HOME", temp.Path("home").string());
     EnvironmentScope config("XDG_CONFIG_HOME", temp.Path("no settings").string());
-    char buffer[UUMaxPath];
+    char buffer[kUUMaxPath];
     EXPECT_STREQ(TBGetSaveFileExtension(buffer), ".dat");
 
     // Made level by level, then found again.

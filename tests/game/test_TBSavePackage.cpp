@@ -4,7 +4,7 @@
 
 #include "foundation/uu/UUMemoryStream.h"
 #include "game/TBSavePackage.h"
-#include "support/SaveFileWriter.h"
+#include "support/game/SaveFileWriter.h"
 
 namespace {
 UUMemoryStream StreamOf(const char* hex)
@@ -12,7 +12,7 @@ UUMemoryStream StreamOf(const char* hex)
     const std::vector<uint8_t> bytes = HexBytes(hex);
     return UUMemoryStream(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
-} // namespace
+}  // namespace
 
 TEST(SavePackageForms, CountsMustFitInTheBytesLeft)
 {
@@ -43,9 +43,9 @@ TEST(SavePackageForms, CountsMustFitInTheBytesLeft)
 TEST(SavePackageForms, ListsAndRuns)
 {
     UUMemoryStream in = StreamOf("02000000 01000000 FEFFFFFF"  // int list
-                                 " 02000000 0100 FFFF"          // i16 list
-                                 " 00 01 02 FF"                 // bool run of 4
-                                 " FEFFFDFF 02000100");         // point run of 2
+                                 " 02000000 0100 FFFF"         // i16 list
+                                 " 00 01 02 FF"                // bool run of 4
+                                 " FEFFFDFF 02000100");        // point run of 2
     UUVector<int32_t> ints;
     UUVector<int16_t> shorts;
     UUVector<bool> bools;

@@ -12,11 +12,11 @@ public:
     explicit TBBeaconPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
 
     // A byte list.
-    bool Read(UUReader& reader) override { return values.ReadFrom(reader); }
-    bool Write(UUWriter& writer) const override { return values.WriteTo(writer); }
-    void Reset() override { values.Clear(); }
+    bool Read(UUReader& reader) override { return values_.ReadFrom(reader); }
+    bool Write(UUWriter& writer) const override { return values_.WriteTo(writer); }
+    void Reset() override { values_.Clear(); }
 
-    UUVector<uint8_t> values;
+    UUVector<uint8_t> values_;
 };
 
 // One level per row of the grid.

@@ -19,8 +19,8 @@ public:
 
     // Four parallel lists: the animal's row in the animals table, its state
     // (0 on a slot, 1 in the tray), its slot position and its tray position.
-    UUVector<int32_t> ids;
-    UUVector<int32_t> states;
-    UUVector<UUPointBase> slotPositions;
-    UUVector<UUPointBase> trayPositions;
+    UUVector<int32_t> ids_;
+    UUVector<int32_t> states_;
+    UUVector<UUPointBase> slotPositions_;
+    UUVector<UUPointBase> trayPositions_;
 };

@@ -10,9 +10,9 @@ public:
     explicit TBCipherPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
 
     // An int list: one position per dial.
-    bool Read(UUReader& reader) override { return TBReadIntList(reader, positions); }
-    bool Write(UUWriter& writer) const override { return TBWriteIntList(writer, positions); }
-    void Reset() override { positions.Clear(); }
+    bool Read(UUReader& reader) override { return TBReadIntList(reader, positions_); }
+    bool Write(UUWriter& writer) const override { return TBWriteIntList(writer, positions_); }
+    void Reset() override { positions_.Clear(); }
 
-    UUVector<int32_t> positions;
+    UUVector<int32_t> positions_;
 };

@@ -20,18 +20,18 @@ public:
     bool Read(UUReader& reader) override;
     bool Write(UUWriter& writer) const override;
     // Clears started only: the lists stay.
-    void Reset() override { started = false; }
+    void Reset() override { started_ = false; }
 
     // Gives the lists pairs entries and the card lists two per pair; new
     // pairs are not matched and have no key, new cards are face down at
     // (0, 0).
     void SetPairCount(int32_t pairs);
 
-    bool started = false;
+    bool started_ = false;
     // Per pair, in key order.
-    UUVector<bool> matched;
-    UUVector<int32_t> pairKeys;
+    UUVector<bool> matched_;
+    UUVector<int32_t> pairKeys_;
     // Per card: card A of pair k at 2k, card B at 2k + 1.
-    UUVector<bool> faceUp;
-    UUVector<UUPointBase> positions;
+    UUVector<bool> faceUp_;
+    UUVector<UUPointBase> positions_;
 };

@@ -1,6 +1,7 @@
 #include "game/puzzles/TBDragDropPuzzleSavePackage.h"
 
-bool TBDragDropPieceLists::Read(UUReader& reader)
+bool TBReadDragDropPieces(UUReader& reader, UUVector<int32_t>& states, UUVector<UUPointBase>& slotPoints,
+                          UUVector<UUPointBase>& trayPoints)
 {
     if (!TBReadIntList(reader, states))
         return false;
@@ -8,19 +9,26 @@ bool TBDragDropPieceLists::Read(UUReader& reader)
     return TBReadPointRun(reader, slotPoints, n) && TBReadPointRun(reader, trayPoints, n);
 }
 
-bool TBDragDropPieceLists::Write(UUWriter& writer) const
+bool TBWriteDragDropPieces(UUWriter& writer, const UUVector<int32_t>& states, const UUVector<UUPointBase>& slotPoints,
+                           const UUVector<UUPointBase>& trayPoints)
 {
     const int32_t n = states.GetCount();
     // A file that could not be read back is never written.
     if (slotPoints.GetCount() != n || trayPoints.GetCount() != n)
         return false;
-    return TBWriteIntList(writer, states) && TBWritePointRun(writer, slotPoints) &&
-           TBWritePointRun(writer, trayPoints);
+    return TBWriteIntList(writer, states) && TBWritePointRun(writer, slotPoints) && TBWritePointRun(writer, trayPoints);
 }
 
-void TBDragDropPieceLists::Reset()
+void TBDragDropPuzzleSavePackage::Reset()
 {
-    states.Clear();
-    slotPoints.Clear();
-    trayPoints.Clear();
+    states_.Clear();
+    slotPoints_.Clear();
+    trayPoints_.Clear();
+}
+
+void TBHorseBrassPuzzleSavePackage::Reset()
+{
+    states_.Clear();
+    slotPoints_.Clear();
+    trayPoints_.Clear();
 }

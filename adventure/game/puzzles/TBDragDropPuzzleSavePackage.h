@@ -10,16 +10,11 @@
 #include "foundation/uu/UUVector.h"
 #include "game/TBSavePackage.h"
 
-// The three lists of one drag-and-drop puzzle.
-struct TBDragDropPieceLists {
-    bool Read(UUReader& reader);
-    bool Write(UUWriter& writer) const;
-    void Reset();
-
-    UUVector<int32_t> states;
-    UUVector<UUPointBase> slotPoints;
-    UUVector<UUPointBase> trayPoints;
-};
+// The stream form of the three lists, shared by both package classes.
+bool TBReadDragDropPieces(UUReader& reader, UUVector<int32_t>& states, UUVector<UUPointBase>& slotPoints,
+                          UUVector<UUPointBase>& trayPoints);
+bool TBWriteDragDropPieces(UUWriter& writer, const UUVector<int32_t>& states, const UUVector<UUPointBase>& slotPoints,
+                           const UUVector<UUPointBase>& trayPoints);
 
 // Package of the clock (11), jigsaw (12), continent (14) and mosaic (15)
 // puzzles, and base of the lock's (13).
@@ -27,11 +22,16 @@ class TBDragDropPuzzleSavePackage : public TBSavePackage {
 public:
     explicit TBDragDropPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
 
-    bool Read(UUReader& reader) override { return pieces.Read(reader); }
-    bool Write(UUWriter& writer) const override { return pieces.Write(writer); }
-    void Reset() override { pieces.Reset(); }
+    bool Read(UUReader& reader) override { return TBReadDragDropPieces(reader, states_, slotPoints_, trayPoints_); }
+    bool Write(UUWriter& writer) const override
+    {
+        return TBWriteDragDropPieces(writer, states_, slotPoints_, trayPoints_);
+    }
+    void Reset() override;
 
-    TBDragDropPieceLists pieces;
+    UUVector<int32_t> states_;
+    UUVector<UUPointBase> slotPoints_;
+    UUVector<UUPointBase> trayPoints_;
 };
 
 class TBClockPuzzleSavePackage : public TBDragDropPuzzleSavePackage {
@@ -54,14 +54,19 @@ public:
     using TBDragDropPuzzleSavePackage::TBDragDropPuzzleSavePackage;
 };
 
-// Package 10: the same layout and stream form, on the package base itself.
+// Package 10: the same fields and stream form, on the package base itself.
 class TBHorseBrassPuzzleSavePackage : public TBSavePackage {
 public:
     explicit TBHorseBrassPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
 
-    bool Read(UUReader& reader) override { return pieces.Read(reader); }
-    bool Write(UUWriter& writer) const override { return pieces.Write(writer); }
-    void Reset() override { pieces.Reset(); }
+    bool Read(UUReader& reader) override { return TBReadDragDropPieces(reader, states_, slotPoints_, trayPoints_); }
+    bool Write(UUWriter& writer) const override
+    {
+        return TBWriteDragDropPieces(writer, states_, slotPoints_, trayPoints_);
+    }
+    void Reset() override;
 
-    TBDragDropPieceLists pieces;
+    UUVector<int32_t> states_;
+    UUVector<UUPointBase> slotPoints_;
+    UUVector<UUPointBase> trayPoints_;
 };

@@ -13,17 +13,17 @@ public:
     // The drag-and-drop form, then an int list of ring positions.
     bool Read(UUReader& reader) override
     {
-        return TBDragDropPuzzleSavePackage::Read(reader) && TBReadIntList(reader, ringPositions);
+        return TBDragDropPuzzleSavePackage::Read(reader) && TBReadIntList(reader, ringPositions_);
     }
     bool Write(UUWriter& writer) const override
     {
-        return TBDragDropPuzzleSavePackage::Write(writer) && TBWriteIntList(writer, ringPositions);
+        return TBDragDropPuzzleSavePackage::Write(writer) && TBWriteIntList(writer, ringPositions_);
     }
     void Reset() override
     {
         TBDragDropPuzzleSavePackage::Reset();
-        ringPositions.Clear();
+        ringPositions_.Clear();
     }
 
-    UUVector<int32_t> ringPositions;
+    UUVector<int32_t> ringPositions_;
 };

@@ -10,9 +10,9 @@ public:
     explicit TBRuinHieroglyphPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
 
     // An i16 list of glyph indexes.
-    bool Read(UUReader& reader) override { return TBReadShortList(reader, glyphs); }
-    bool Write(UUWriter& writer) const override { return TBWriteShortList(writer, glyphs); }
-    void Reset() override { glyphs.Clear(); }
+    bool Read(UUReader& reader) override { return TBReadShortList(reader, glyphs_); }
+    bool Write(UUWriter& writer) const override { return TBWriteShortList(writer, glyphs_); }
+    void Reset() override { glyphs_.Clear(); }
 
-    UUVector<int16_t> glyphs;
+    UUVector<int16_t> glyphs_;
 };

@@ -3,7 +3,7 @@
 bool TBStonePuzzleSavePackage::IsCorrectBeginning() const
 {
     int32_t k = 0;
-    for (uint8_t stone : stones)
+    for (uint8_t stone : stones_)
         if (stone != k++)
             return false;
     return true;
@@ -11,5 +11,5 @@ bool TBStonePuzzleSavePackage::IsCorrectBeginning() const
 
 bool TBStonePuzzleSavePackage::IsSolved() const
 {
-    return stones.GetCount() == requiredLength && IsCorrectBeginning();
+    return stones_.GetCount() == requiredLength_ && IsCorrectBeginning();
 }

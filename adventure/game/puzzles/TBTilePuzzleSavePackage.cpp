@@ -2,20 +2,20 @@
 
 bool TBTilePuzzleSavePackage::Read(UUReader& reader)
 {
-    if (!reader.ReadBool(started))
+    if (!reader.ReadBool(started_))
         return false;
-    if (!started)
+    if (!started_)
         return true;
     int32_t n = 0;
-    return UUReadPoints(reader, &emptyCell, 1) && TBReadCount(reader, 4, n) && TBReadPointRun(reader, points, n);
+    return UUReadPoints(reader, &emptyCell_, 1) && TBReadCount(reader, 4, n) && TBReadPointRun(reader, points_, n);
 }
 
 bool TBTilePuzzleSavePackage::Write(UUWriter& writer) const
 {
-    if (!writer.WriteBool(started))
+    if (!writer.WriteBool(started_))
         return false;
-    if (!started)
+    if (!started_)
         return true;
-    return UUWritePoints(writer, &emptyCell, 1) && writer.WriteLong(points.GetCount()) &&
-           TBWritePointRun(writer, points);
+    return UUWritePoints(writer, &emptyCell_, 1) && writer.WriteLong(points_.GetCount()) &&
+           TBWritePointRun(writer, points_);
 }

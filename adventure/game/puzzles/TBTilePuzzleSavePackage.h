@@ -13,12 +13,12 @@ public:
     bool Read(UUReader& reader) override;
     bool Write(UUWriter& writer) const override;
     // Clears started only: the cell and the points stay.
-    void Reset() override { started = false; }
+    void Reset() override { started_ = false; }
 
-    bool started = false;
+    bool started_ = false;
     // The empty cell (column, row).
-    UUPointBase emptyCell;
+    UUPointBase emptyCell_;
     // Per tile on the board, column by column: its cell, its home position
     // and its current position.
-    UUVector<UUPointBase> points;
+    UUVector<UUPointBase> points_;
 };

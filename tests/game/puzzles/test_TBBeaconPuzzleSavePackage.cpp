@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBBeaconPuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 namespace {
 template <class Package>
-void ExpectByteListPackage(int id, std::vector<uint8_t> SaveFileModel::* list)
+void ExpectByteListPackage(int id, std::vector<uint8_t> SaveFileModel::*list)
 {
     SaveFileModel model;
     model.*list = {9, 0, 5};
@@ -15,12 +15,12 @@ void ExpectByteListPackage(int id, std::vector<uint8_t> SaveFileModel::* list)
     ExpectStoredForm([] { return Package(nullptr); }, hex, BuildSavePackage(model, id, true));
     Package package(nullptr);
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_EQ(package.values.GetCount(), 3);
+    EXPECT_EQ(package.values_.GetCount(), 3);
     package.Reset();
     EXPECT_EQ(WrittenBytes(package), HexBytes("00000000"));
     EXPECT_FALSE(ReadBytes(package, HexBytes("FFFFFFFF 09")));
 }
-} // namespace
+}  // namespace
 
 TEST(BeaconPuzzleSavePackage, BeaconGridAndHerbShareOneByteListForm)
 {

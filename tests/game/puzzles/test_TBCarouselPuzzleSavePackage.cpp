@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBCarouselPuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 namespace {
-const char* const kTwoAnimals = "02000000 02000000 05000000" // ids
-                                " 02000000 00000000 01000000" // states
-                                " 0A001400 00000000"          // slot positions
-                                " FEFFFDFF 2C019001";         // tray positions
-} // namespace
+const char* const kTwoAnimals = "02000000 02000000 05000000"   // ids
+                                " 02000000 00000000 01000000"  // states
+                                " 0A001400 00000000"           // slot positions
+                                " FEFFFDFF 2C019001";          // tray positions
+}  // namespace
 
 TEST(CarouselPuzzleSavePackage, StoredForm)
 {
@@ -24,7 +24,7 @@ TEST(CarouselPuzzleSavePackage, StoredForm)
 
     TBCarouselPuzzleSavePackage package(nullptr);
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_EQ(package.trayPositions[1], (UUPointBase{300, 400}));
+    EXPECT_EQ(package.trayPositions_[1], (UUPointBase{300, 400}));
     package.Reset();
     EXPECT_EQ(WrittenBytes(package), HexBytes("00000000 00000000"));
 }
@@ -37,10 +37,10 @@ TEST(CarouselPuzzleSavePackage, IdAndStateCountsMustAgree)
     // Lists of different lengths are never written.
     TBCarouselPuzzleSavePackage uneven(nullptr);
     ASSERT_TRUE(ReadBytes(uneven, HexBytes(kTwoAnimals)));
-    uneven.trayPositions.PopBack();
+    uneven.trayPositions_.PopBack();
     UUMemoryStream out;
     EXPECT_FALSE(uneven.Write(out));
     ASSERT_TRUE(ReadBytes(uneven, HexBytes(kTwoAnimals)));
-    uneven.ids.PushBack(7);
+    uneven.ids_.PushBack(7);
     EXPECT_FALSE(uneven.Write(out));
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBCipherPuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 TEST(CipherPuzzleSavePackage, StoredForm)
 {
@@ -14,7 +14,7 @@ TEST(CipherPuzzleSavePackage, StoredForm)
 
     TBCipherPuzzleSavePackage package(nullptr);
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_EQ(package.positions[1], -1);
+    EXPECT_EQ(package.positions_[1], -1);
     package.Reset();
     EXPECT_EQ(WrittenBytes(package), HexBytes("00000000"));
     EXPECT_FALSE(ReadBytes(package, HexBytes("FFFFFFFF 00000000")));

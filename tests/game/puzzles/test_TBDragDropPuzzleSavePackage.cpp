@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBDragDropPuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 namespace {
-const char* const kTwoPieces = "02000000 01000000 00000000" // states
-                               " 00000000 05000600"         // slot points
-                               " 07000800 FEFFFDFF";        // tray points
+const char* const kTwoPieces = "02000000 01000000 00000000"  // states
+                               " 00000000 05000600"          // slot points
+                               " 07000800 FEFFFDFF";         // tray points
 
 SaveFileDragDrop TwoPieces()
 {
@@ -19,7 +19,7 @@ SaveFileDragDrop TwoPieces()
 }
 
 template <class Package>
-void ExpectDragDropPackage(int id, SaveFileDragDrop SaveFileModel::* field)
+void ExpectDragDropPackage(int id, SaveFileDragDrop SaveFileModel::*field)
 {
     SCOPED_TRACE(id);
     SaveFileModel model;
@@ -29,13 +29,13 @@ void ExpectDragDropPackage(int id, SaveFileDragDrop SaveFileModel::* field)
     ExpectStoredForm([] { return Package(nullptr); }, hex, BuildSavePackage(model, id, true));
     Package package(nullptr);
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_EQ(package.pieces.slotPoints[1], (UUPointBase{5, 6}));
+    EXPECT_EQ(package.slotPoints_[1], (UUPointBase{5, 6}));
     package.Reset();
     EXPECT_EQ(WrittenBytes(package), HexBytes("00000000"));
     // The point runs are sized by the state count, which the bytes must hold.
     EXPECT_FALSE(ReadBytes(package, HexBytes("03000000 01000000 00000000 01000000 00000000")));
 }
-} // namespace
+}  // namespace
 
 TEST(DragDropPuzzleSavePackage, EveryDragAndDropPackageHasTheSameForm)
 {
@@ -50,7 +50,7 @@ TEST(DragDropPuzzleSavePackage, ListsOfDifferentLengthsAreNeverWritten)
 {
     TBClockPuzzleSavePackage package(nullptr);
     ASSERT_TRUE(ReadBytes(package, HexBytes(kTwoPieces)));
-    package.pieces.slotPoints.PopBack();
+    package.slotPoints_.PopBack();
     UUMemoryStream out;
     EXPECT_FALSE(package.Write(out));
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBLockPuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 TEST(LockPuzzleSavePackage, PiecesThenRings)
 {
@@ -17,10 +17,10 @@ TEST(LockPuzzleSavePackage, PiecesThenRings)
 
     TBLockPuzzleSavePackage package(nullptr);
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_EQ(package.ringPositions[0], 2);
+    EXPECT_EQ(package.ringPositions_[0], 2);
     package.Reset();
     EXPECT_EQ(WrittenBytes(package), HexBytes("00000000 00000000"));
     // A pure ring lock: no pieces.
     ASSERT_TRUE(ReadBytes(package, HexBytes("00000000 01000000 03000000")));
-    EXPECT_EQ(package.ringPositions[0], 3);
+    EXPECT_EQ(package.ringPositions_[0], 3);
 }

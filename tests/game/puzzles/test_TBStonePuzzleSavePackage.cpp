@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBStonePuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 TEST(StonePuzzleSavePackage, StoredFormAppendsInOrder)
 {
@@ -13,12 +13,12 @@ TEST(StonePuzzleSavePackage, StoredFormAppendsInOrder)
     ExpectStoredForm([] { return TBStonePuzzleSavePackage(nullptr); }, hex, BuildSavePackage(model, 3, true));
 
     TBStonePuzzleSavePackage package(nullptr);
-    package.stones.PushBack(uint8_t{9});
+    package.stones_.PushBack(uint8_t{9});
     ASSERT_TRUE(ReadBytes(package, hex));
     EXPECT_EQ(WrittenBytes(package), HexBytes("04000000 09 00 01 04"));
     package.Reset();
     EXPECT_EQ(WrittenBytes(package), HexBytes("00000000"));
-    EXPECT_EQ(package.requiredLength, 5);
+    EXPECT_EQ(package.requiredLength_, 5);
     EXPECT_FALSE(ReadBytes(package, HexBytes("FFFFFFFF 00")));
 }
 
@@ -41,7 +41,7 @@ TEST(StonePuzzleSavePackage, SolvedIsExactlyTheFirstFiveStonesInOrder)
     for (const Case& c : cases) {
         TBStonePuzzleSavePackage package(nullptr);
         for (uint8_t stone : c.stones)
-            package.stones.PushBack(stone);
+            package.stones_.PushBack(stone);
         EXPECT_EQ(package.IsCorrectBeginning(), c.correctBeginning) << c.stones.size();
         EXPECT_EQ(package.IsSolved(), c.solved) << c.stones.size();
     }

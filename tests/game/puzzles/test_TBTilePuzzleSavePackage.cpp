@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/puzzles/TBTilePuzzleSavePackage.h"
-#include "support/SaveFileWriter.h"
-#include "support/SavePackageChecks.h"
+#include "support/game/SaveFileWriter.h"
+#include "support/game/SavePackageChecks.h"
 
 namespace {
 TBTilePuzzleSavePackage MakeTile()
@@ -18,7 +18,7 @@ SaveFileModel StartedBoard()
     model.tile.points = {{0, 0}, {100, 80}, {-2, -3}};
     return model;
 }
-} // namespace
+}  // namespace
 
 TEST(TilePuzzleSavePackage, StartedBoardStoredForm)
 {
@@ -30,10 +30,10 @@ TEST(TilePuzzleSavePackage, StartedBoardStoredForm)
 
     TBTilePuzzleSavePackage package(nullptr);
     ASSERT_TRUE(ReadBytes(package, hex));
-    EXPECT_TRUE(package.started);
-    EXPECT_EQ(package.emptyCell, (UUPointBase{2, 1}));
-    ASSERT_EQ(package.points.GetCount(), 3);
-    EXPECT_EQ(package.points[2], (UUPointBase{-2, -3})) << "each half is sign-extended";
+    EXPECT_TRUE(package.started_);
+    EXPECT_EQ(package.emptyCell_, (UUPointBase{2, 1}));
+    ASSERT_EQ(package.points_.GetCount(), 3);
+    EXPECT_EQ(package.points_[2], (UUPointBase{-2, -3})) << "each half is sign-extended";
 }
 
 TEST(TilePuzzleSavePackage, NotStartedIsOneByteAndResetKeepsTheBoard)
@@ -42,13 +42,13 @@ TEST(TilePuzzleSavePackage, NotStartedIsOneByteAndResetKeepsTheBoard)
     EXPECT_EQ(WrittenBytes(package), HexBytes("00"));
     ASSERT_TRUE(ReadBytes(package, HexBytes("01 02000100 03000000 00000000 64005000 FEFFFDFF")));
     package.Reset();
-    EXPECT_FALSE(package.started);
+    EXPECT_FALSE(package.started_);
     EXPECT_EQ(WrittenBytes(package), HexBytes("00"));
-    EXPECT_EQ(package.points.GetCount(), 3);
-    EXPECT_EQ(package.emptyCell, (UUPointBase{2, 1}));
+    EXPECT_EQ(package.points_.GetCount(), 3);
+    EXPECT_EQ(package.emptyCell_, (UUPointBase{2, 1}));
     // Reading a board that was not started leaves the rest as it is.
     ASSERT_TRUE(ReadBytes(package, HexBytes("00")));
-    EXPECT_EQ(package.points.GetCount(), 3);
+    EXPECT_EQ(package.points_.GetCount(), 3);
 }
 
 TEST(TilePuzzleSavePackage, CountBeyondTheBytesLeftFails)

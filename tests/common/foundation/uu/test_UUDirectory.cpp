@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/uu/UUDirectory.h"
+#include "support/foundation/EnvironmentScope.h"
 #include "support/foundation/TempFolder.h"
 
 TEST(Directory, SettingFromText)
@@ -292,30 +291,6 @@ TEST(Directory, ResolvingCommandLineNames)
     char name[kUUMaxPath];
     EXPECT_FALSE(UUResolvePath(":sub", UUDirectory((temp.Text() + "gone").c_str()), folder, name));
 }
-
-namespace {
-// Sets an environment variable for one test and puts the old value back.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentScope()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-} // namespace
 
 TEST(SaveFolders, FileNamesFromOutsideInput)
 {

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "foundation/uu/UUMemoryStream.h"
-#include "mmfw/MMResourceID.h"
-#include "mmfw/MMScript.h"
-#include "support/SaveFileWriter.h"
+#include "mmfw/resource/MMResourceID.h"
+#include "mmfw/script/MMScript.h"
+#include "support/game/SaveFileWriter.h"
 
 class MMScriptLoader;
 

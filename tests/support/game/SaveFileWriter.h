@@ -83,23 +83,23 @@ struct SaveFileDragDrop {
 };
 
 struct SaveFileModel {
-    SaveFileMission mission;                  // 0
-    SaveFileTile tile;                        // 1
-    SaveFileConcentration concentration;      // 2
-    std::vector<uint8_t> stones;              // 3
-    std::vector<int32_t> cipher;              // 4
-    SaveFileCarousel carousel;                // 5
-    std::vector<int16_t> glyphs;              // 6
-    std::vector<uint8_t> beacon;              // 7
-    std::vector<uint8_t> grid;                // 8
-    std::vector<uint8_t> herb;                // 9
-    SaveFileDragDrop horseBrass;              // 10
-    SaveFileDragDrop clock;                   // 11
-    SaveFileDragDrop jigsaw;                  // 12
-    SaveFileDragDrop lock;                    // 13, then its rings
+    SaveFileMission mission;              // 0
+    SaveFileTile tile;                    // 1
+    SaveFileConcentration concentration;  // 2
+    std::vector<uint8_t> stones;          // 3
+    std::vector<int32_t> cipher;          // 4
+    SaveFileCarousel carousel;            // 5
+    std::vector<int16_t> glyphs;          // 6
+    std::vector<uint8_t> beacon;          // 7
+    std::vector<uint8_t> grid;            // 8
+    std::vector<uint8_t> herb;            // 9
+    SaveFileDragDrop horseBrass;          // 10
+    SaveFileDragDrop clock;               // 11
+    SaveFileDragDrop jigsaw;              // 12
+    SaveFileDragDrop lock;                // 13, then its rings
     std::vector<int32_t> lockRings;
-    SaveFileDragDrop continent;               // 14
-    SaveFileDragDrop mosaic;                  // 15
+    SaveFileDragDrop continent;  // 14
+    SaveFileDragDrop mosaic;     // 15
     bool operator==(const SaveFileModel&) const = default;
 };
 

@@ -1,9 +1,9 @@
-#include "support/SaveGameTables.h"
+#include "support/game/SaveGameTables.h"
 
 #include <vector>
 
-#include "mmfw/MMScriptFile.h"
-#include "support/ScriptTableWriter.h"
+#include "mmfw/script/MMScriptFile.h"
+#include "support/mmfw/ScriptTableWriter.h"
 
 SaveGameTables::SaveGameTables(std::array<int32_t, 5> sequenceRows) : rows_(sequenceRows)
 {
@@ -21,9 +21,8 @@ SaveGameTables::SaveGameTables(std::array<int32_t, 5> sequenceRows) : rows_(sequ
         ScriptTableWriter::Table& rows = w.AddTable(action);
         for (int32_t r = 0; r < rows_[static_cast<size_t>(s)]; ++r) {
             rows.AddRow();
-            rows.SetReference(r, 0,
-                              ScriptTableWriter::ReferenceTo(kFileNumber, kFileNumber,
-                                                             MMGetResourceIndex(ActionOf(s, r))));
+            rows.SetReference(
+                r, 0, ScriptTableWriter::ReferenceTo(kFileNumber, kFileNumber, MMGetResourceIndex(ActionOf(s, r))));
         }
     }
     w.AddTable(action).AddRow();
@@ -72,8 +71,8 @@ SaveFileModel SaveGameTables::SampleModel()
     m.pendingSubsceneTable = SubsceneTable();
     m.pendingSubsceneValid = true;
     model.tile = {true, {2, 2}, {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {100, 0}, {100, 80}}};
-    model.concentration = {true, {false, true}, {5, 9}, {true, false, true, true},
-                           {{10, 10}, {90, 10}, {10, 90}, {-2, -3}}};
+    model.concentration = {
+        true, {false, true}, {5, 9}, {true, false, true, true}, {{10, 10}, {90, 10}, {10, 90}, {-2, -3}}};
     model.stones = {0, 1};
     model.cipher = {2, 0, 7};
     model.carousel = {{4}, {0}, {{200, 120}}, {{20, 400}}};

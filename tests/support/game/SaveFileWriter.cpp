@@ -1,4 +1,4 @@
-#include "support/SaveFileWriter.h"
+#include "support/game/SaveFileWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -258,34 +258,65 @@ template <class A>
 void Package(A& a, SaveFileModel& m, int id)
 {
     switch (id) {
-    case 0: Mission(a, m.mission); break;
-    case 1: Tile(a, m.tile); break;
-    case 2: Concentration(a, m.concentration); break;
-    case 3: Bytes(a, m.stones); break;
-    case 4: Ints(a, m.cipher); break;
-    case 5: Carousel(a, m.carousel); break;
-    case 6: Shorts(a, m.glyphs); break;
-    case 7: Bytes(a, m.beacon); break;
-    case 8: Bytes(a, m.grid); break;
-    case 9: Bytes(a, m.herb); break;
-    case 10: DragDrop(a, m.horseBrass); break;
-    case 11: DragDrop(a, m.clock); break;
-    case 12: DragDrop(a, m.jigsaw); break;
+    case 0:
+        Mission(a, m.mission);
+        break;
+    case 1:
+        Tile(a, m.tile);
+        break;
+    case 2:
+        Concentration(a, m.concentration);
+        break;
+    case 3:
+        Bytes(a, m.stones);
+        break;
+    case 4:
+        Ints(a, m.cipher);
+        break;
+    case 5:
+        Carousel(a, m.carousel);
+        break;
+    case 6:
+        Shorts(a, m.glyphs);
+        break;
+    case 7:
+        Bytes(a, m.beacon);
+        break;
+    case 8:
+        Bytes(a, m.grid);
+        break;
+    case 9:
+        Bytes(a, m.herb);
+        break;
+    case 10:
+        DragDrop(a, m.horseBrass);
+        break;
+    case 11:
+        DragDrop(a, m.clock);
+        break;
+    case 12:
+        DragDrop(a, m.jigsaw);
+        break;
     case 13:
         DragDrop(a, m.lock);
         Ints(a, m.lockRings);
         break;
-    case 14: DragDrop(a, m.continent); break;
-    case 15: DragDrop(a, m.mosaic); break;
-    default: break;
+    case 14:
+        DragDrop(a, m.continent);
+        break;
+    case 15:
+        DragDrop(a, m.mosaic);
+        break;
+    default:
+        break;
     }
 }
 
 const char* const kPackageNames[kSaveFilePackageCount] = {
-    "mission", "tile", "concentration", "stone", "cipher", "carousel", "ruin hieroglyph", "beacon",
-    "grid coordinate", "herb", "horse brass", "clock", "jigsaw", "lock", "continent", "mosaic"};
+    "mission",         "tile", "concentration", "stone", "cipher", "carousel", "ruin hieroglyph", "beacon",
+    "grid coordinate", "herb", "horse brass",   "clock", "jigsaw", "lock",     "continent",       "mosaic"};
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> BuildSavePackage(const SaveFileModel& model, int id, bool bigEndian)
 {
@@ -329,8 +360,7 @@ std::vector<uint8_t> BuildSaveFile(const SaveFileModel& model, bool bigEndian)
     return file;
 }
 
-bool ParseSaveFile(const std::vector<uint8_t>& file, SaveFileModel& model, std::string& error,
-                   bool* checksumMatches)
+bool ParseSaveFile(const std::vector<uint8_t>& file, SaveFileModel& model, std::string& error, bool* checksumMatches)
 {
     model = SaveFileModel();
     if (checksumMatches != nullptr)
@@ -414,7 +444,7 @@ std::string Text(const SaveFileDragDrop& d)
     return "states " + Text(d.states) + "\n  slot points " + Text(d.slotPoints) + "\n  tray points " +
            Text(d.trayPoints);
 }
-} // namespace
+}  // namespace
 
 std::string DumpSaveFile(const SaveFileModel& m)
 {
@@ -422,20 +452,18 @@ std::string DumpSaveFile(const SaveFileModel& m)
     const SaveFileMission& s = m.mission;
     out << "0 mission\n  mission " << int(s.mission) << ", location " << s.location << "\n  scroll offset "
         << (s.scrollOffsetValid ? std::to_string(s.scrollOffset) : "none") << "\n  subscene "
-        << (s.inSubscene ? ScriptID(s.subsceneTable) : "none") << "\n  flags " << Text(s.flags)
-        << "\n  clues " << Text(s.clues) << "\n  equipment " << Text(s.equipment) << "\n  items " << Text(s.items)
-        << "\n  visits [";
+        << (s.inSubscene ? ScriptID(s.subsceneTable) : "none") << "\n  flags " << Text(s.flags) << "\n  clues "
+        << Text(s.clues) << "\n  equipment " << Text(s.equipment) << "\n  items " << Text(s.items) << "\n  visits [";
     for (size_t i = 0; i < s.visits.size(); ++i)
         out << (i > 0 ? ", " : "") << s.visits[i].first << " x" << s.visits[i].second;
     out << "]\n";
     for (int i = 0; i < 5; ++i) {
         const SaveFileSequence& q = s.sequences[i];
         out << "  sequence " << i + 1 << " [" << q.first << ", " << q.end << ") "
-            << (q.started ? "at " + std::to_string(q.position) + " of " + Text(q.order) : "not started")
-            << ", last " << q.lastValue << "\n";
+            << (q.started ? "at " + std::to_string(q.position) + " of " + Text(q.order) : "not started") << ", last "
+            << q.lastValue << "\n";
     }
-    out << "  selected clue " << int(s.selectedClue) << ", equipment page " << int(s.equipmentPage)
-        << "\n  speech";
+    out << "  selected clue " << int(s.selectedClue) << ", equipment page " << int(s.equipmentPage) << "\n  speech";
     for (const auto& entry : s.speech)
         out << "\n    character " << entry.first << ": " << ScriptIDs(entry.second);
     out << "\n  introduction seen " << Text(s.introductionSeen) << "\n  pending mission " << int(s.pendingMission)
