@@ -1,32 +1,24 @@
 #include "game/puzzles/TBDragDropPuzzleSavePackage.h"
 
-bool TBReadDragDropPieces(UUReader& reader, UUVector<int32_t>& states, UUVector<UUPointBase>& slotPoints,
-                          UUVector<UUPointBase>& trayPoints)
+bool TBPieceListSavePackage::Read(UUReader& reader)
 {
-    if (!TBReadIntList(reader, states))
+    if (!TBReadIntList(reader, states_))
         return false;
-    const int32_t n = states.GetCount();
-    return TBReadPointRun(reader, slotPoints, n) && TBReadPointRun(reader, trayPoints, n);
+    const int32_t n = states_.GetCount();
+    return TBReadPointRun(reader, slotPoints_, n) && TBReadPointRun(reader, trayPoints_, n);
 }
 
-bool TBWriteDragDropPieces(UUWriter& writer, const UUVector<int32_t>& states, const UUVector<UUPointBase>& slotPoints,
-                           const UUVector<UUPointBase>& trayPoints)
+bool TBPieceListSavePackage::Write(UUWriter& writer) const
 {
-    const int32_t n = states.GetCount();
+    const int32_t n = states_.GetCount();
     // A file that could not be read back is never written.
-    if (slotPoints.GetCount() != n || trayPoints.GetCount() != n)
+    if (slotPoints_.GetCount() != n || trayPoints_.GetCount() != n)
         return false;
-    return TBWriteIntList(writer, states) && TBWritePointRun(writer, slotPoints) && TBWritePointRun(writer, trayPoints);
+    return TBWriteIntList(writer, states_) && TBWritePointRun(writer, slotPoints_) &&
+           TBWritePointRun(writer, trayPoints_);
 }
 
-void TBDragDropPuzzleSavePackage::Reset()
-{
-    states_.Clear();
-    slotPoints_.Clear();
-    trayPoints_.Clear();
-}
-
-void TBHorseBrassPuzzleSavePackage::Reset()
+void TBPieceListSavePackage::Reset()
 {
     states_.Clear();
     slotPoints_.Clear();

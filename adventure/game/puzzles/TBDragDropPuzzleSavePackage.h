@@ -10,28 +10,27 @@
 #include "foundation/uu/UUVector.h"
 #include "game/TBSavePackage.h"
 
-// The stream form of the three lists, shared by both package classes.
-bool TBReadDragDropPieces(UUReader& reader, UUVector<int32_t>& states, UUVector<UUPointBase>& slotPoints,
-                          UUVector<UUPointBase>& trayPoints);
-bool TBWriteDragDropPieces(UUWriter& writer, const UUVector<int32_t>& states, const UUVector<UUPointBase>& slotPoints,
-                           const UUVector<UUPointBase>& trayPoints);
-
-// Package of the clock (11), jigsaw (12), continent (14) and mosaic (15)
-// puzzles, and base of the lock's (13).
-class TBDragDropPuzzleSavePackage : public TBSavePackage {
+// The fields, the stream form and the reset that every drag-and-drop
+// package has; the horse-brass package has them without being one of the
+// drag-and-drop packages.
+class TBPieceListSavePackage : public TBSavePackage {
 public:
-    explicit TBDragDropPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
+    explicit TBPieceListSavePackage(TBStage* stage) : TBSavePackage(stage) {}
 
-    bool Read(UUReader& reader) override { return TBReadDragDropPieces(reader, states_, slotPoints_, trayPoints_); }
-    bool Write(UUWriter& writer) const override
-    {
-        return TBWriteDragDropPieces(writer, states_, slotPoints_, trayPoints_);
-    }
+    bool Read(UUReader& reader) override;
+    bool Write(UUWriter& writer) const override;
     void Reset() override;
 
     UUVector<int32_t> states_;
     UUVector<UUPointBase> slotPoints_;
     UUVector<UUPointBase> trayPoints_;
+};
+
+// Package of the clock (11), jigsaw (12), continent (14) and mosaic (15)
+// puzzles, and base of the lock's (13).
+class TBDragDropPuzzleSavePackage : public TBPieceListSavePackage {
+public:
+    using TBPieceListSavePackage::TBPieceListSavePackage;
 };
 
 class TBClockPuzzleSavePackage : public TBDragDropPuzzleSavePackage {
@@ -54,19 +53,8 @@ public:
     using TBDragDropPuzzleSavePackage::TBDragDropPuzzleSavePackage;
 };
 
-// Package 10: the same fields and stream form, on the package base itself.
-class TBHorseBrassPuzzleSavePackage : public TBSavePackage {
+// Package 10.
+class TBHorseBrassPuzzleSavePackage : public TBPieceListSavePackage {
 public:
-    explicit TBHorseBrassPuzzleSavePackage(TBStage* stage) : TBSavePackage(stage) {}
-
-    bool Read(UUReader& reader) override { return TBReadDragDropPieces(reader, states_, slotPoints_, trayPoints_); }
-    bool Write(UUWriter& writer) const override
-    {
-        return TBWriteDragDropPieces(writer, states_, slotPoints_, trayPoints_);
-    }
-    void Reset() override;
-
-    UUVector<int32_t> states_;
-    UUVector<UUPointBase> slotPoints_;
-    UUVector<UUPointBase> trayPoints_;
+    using TBPieceListSavePackage::TBPieceListSavePackage;
 };

@@ -54,3 +54,12 @@ TEST(DragDropPuzzleSavePackage, ListsOfDifferentLengthsAreNeverWritten)
     UUMemoryStream out;
     EXPECT_FALSE(package.Write(out));
 }
+
+TEST(DragDropPuzzleSavePackage, HorseBrassIsNoDragAndDropPackage)
+{
+    TBHorseBrassPuzzleSavePackage horseBrass(nullptr);
+    TBClockPuzzleSavePackage clock(nullptr);
+    TBSavePackage* packages[] = {&horseBrass, &clock};
+    EXPECT_EQ(dynamic_cast<TBDragDropPuzzleSavePackage*>(packages[0]), nullptr);
+    EXPECT_NE(dynamic_cast<TBDragDropPuzzleSavePackage*>(packages[1]), nullptr);
+}
