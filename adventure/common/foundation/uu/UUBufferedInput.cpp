@@ -3,6 +3,29 @@
 #include <cstring>
 #include <utility>
 
+UUBufferedInputFromMemory::UUBufferedInputFromMemory(const void* data, int32_t size, bool bigEndian)
+    : data_(static_cast<const uint8_t*>(data)), size_(data != nullptr && size > 0 ? size : 0), bigEndian_(bigEndian)
+{
+}
+
+int32_t UUBufferedInputFromMemory::Seek(int32_t position)
+{
+    position_ = position < 0 ? 0 : position < size_ ? position : size_;
+    return position_;
+}
+
+int32_t UUBufferedInputFromMemory::Peek(const uint8_t** data)
+{
+    *data = data_ != nullptr ? data_ + position_ : data_;
+    return size_ - position_;
+}
+
+void UUBufferedInputFromMemory::Consume(int32_t n)
+{
+    if (n > 0)
+        position_ += n < size_ - position_ ? n : size_ - position_;
+}
+
 UUInputFromBufferedInput::UUInputFromBufferedInput(UUOwned<UUBufferedInput> source) : source_(std::move(source)) {}
 
 int32_t UUInputFromBufferedInput::GetError() const

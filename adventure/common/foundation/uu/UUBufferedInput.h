@@ -53,6 +53,29 @@ public:
     virtual int32_t GetError() const { return UUInputErrorNone; }
 };
 
+// A block of bytes in memory (not owned), offered whole from the read
+// position: a sound held in its cache entry.
+class UUBufferedInputFromMemory : public UUBufferedInput {
+public:
+    // A negative size, or no data, is taken as an empty block.
+    UUBufferedInputFromMemory(const void* data, int32_t size, bool bigEndian = false);
+
+    bool IsBigEndian() const override { return bigEndian_; }
+    bool AtEnd() const override { return position_ >= size_; }
+    int32_t GetPosition() const override { return position_; }
+    // min(position, size); a negative position is taken as 0.
+    int32_t Seek(int32_t position) override;
+    int32_t Peek(const uint8_t** data) override;
+    // Never past the end.
+    void Consume(int32_t n) override;
+
+private:
+    const uint8_t* data_;
+    int32_t size_;
+    bool bigEndian_;
+    int32_t position_ = 0;
+};
+
 // Plain copy of a buffered input's bytes.
 class UUInputFromBufferedInput : public UUInputStream {
 public:
