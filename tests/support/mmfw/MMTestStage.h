@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the stage, its views, sound groups and surfaces, recording
+// Stand-ins for the stage, its views and surfaces, recording
 // what the act, scenes, cursors and input strategies ask of them.
 #include <functional>
 #include <string>
@@ -8,38 +8,13 @@
 
 #include "mmfw/act/MMAct.h"
 #include "mmfw/input/MMCursor.h"
+#include "mmfw/sound/MMSoundManager.h"
 #include "mmfw/stage/MMStageInterface.h"
 #include "mmfw/surface/MMControlSurface.h"
 #include "mmfw/surface/MMDrawingSurface.h"
 #include "mmfw/task/MMTaskManager.h"
 #include "mmfw/view/MMView.h"
 #include "platform/OSSurface.h"
-
-class MMTestSoundGroup : public MMSceneSoundGroup, public ALObject {
-public:
-    explicit MMTestSoundGroup(std::vector<MMTestSoundGroup*>* made) : made_(made) { made_->push_back(this); }
-    ~MMTestSoundGroup() override
-    {
-        for (auto& group : *made_)
-            if (group == this)
-                group = nullptr;
-    }
-    void Pause() override
-    {
-        if (++pauseCount == 1)
-            paused = true;
-    }
-    void Resume() override
-    {
-        if (--pauseCount == 0)
-            paused = false;
-    }
-    int32_t pauseCount = 0;
-    bool paused = false;
-
-private:
-    std::vector<MMTestSoundGroup*>* made_;
-};
 
 class MMTestStage : public MMStage {
 public:
@@ -84,7 +59,7 @@ public:
     bool HasStageControl() const override { return hasControl; }
     MMTaskManager* GetTaskManager() override { return &taskManager; }
     MMTaskGroup* GetRootTaskGroup() override { return &rootGroup; }
-    MMSceneSoundGroup* MakeSoundGroup() override { return ALMake<MMTestSoundGroup>(&soundGroups); }
+    MMSoundManager* GetSoundManager() override { return &soundManager; }
 
     void HandleMouseEvent(const MMMouseEvent& event) override
     {
@@ -132,7 +107,7 @@ public:
     bool hasControl = true;
     MMTaskManager taskManager;
     MMTaskGroup rootGroup;
-    std::vector<MMTestSoundGroup*> soundGroups;
+    MMSoundManager soundManager;
     std::vector<MMMouseEvent> mouseEvents;
     std::vector<MMKeyEvent> keyEvents;
     std::vector<int32_t> queued;

@@ -44,7 +44,7 @@ MMAct* MMMolecule::GetAct() const { return scene_ != nullptr ? scene_->GetAct() 
 MMStage* MMMolecule::GetStage() const { return scene_ != nullptr ? scene_->GetStage() : nullptr; }
 MMEnclosure* MMMolecule::GetEnclosure() const { return scene_ != nullptr ? scene_->GetEnclosure() : nullptr; }
 MMTaskGroup* MMMolecule::GetTaskGroup() const { return scene_ != nullptr ? scene_->GetTaskGroup() : nullptr; }
-MMSceneSoundGroup* MMMolecule::GetSoundGroup() const
+MMSoundGroup* MMMolecule::GetSoundGroup() const
 {
     return scene_ != nullptr ? scene_->GetSoundGroup() : nullptr;
 }

@@ -18,7 +18,7 @@ class MMEnclosure;
 class MMMouseInterpreter;
 class MMResourceReference;
 class MMScene;
-class MMSceneSoundGroup;
+class MMSoundGroup;
 class MMStage;
 class MMTaskGroup;
 
@@ -54,7 +54,7 @@ public:
     MMStage* GetStage() const;
     MMEnclosure* GetEnclosure() const;
     MMTaskGroup* GetTaskGroup() const;
-    MMSceneSoundGroup* GetSoundGroup() const;
+    MMSoundGroup* GetSoundGroup() const;
 
 private:
     MMVisibility visibility_ = kMMVisible;

@@ -10,7 +10,9 @@
 #include "mmfw/picture/MMTransparencyMode.h"
 #include "mmfw/resource/MMResourceID.h"
 
+class MMAttachedData;
 class MMEncodedImage;
+class MMSoundSource;
 class MMResourceCache;
 class MMResourceCollection;
 class UUBitmap;
@@ -94,6 +96,13 @@ public:
     void UnlockPicture() const;
     // 0 opaque to 255 clear.
     int32_t GetPixelAlpha(UUPointBase point) const;
+
+    // Sound operations of a sound reference, forwarded to its collection
+    // (0, null or empty data for an empty or other reference).
+    int32_t GetSoundDuration() const;
+    // A new source, owned by the caller.
+    MMSoundSource* OpenSoundSource() const;
+    MMAttachedData GetAttachedData() const;
 
     bool IsEmpty() const { return manager_ == nullptr; }
     MMReferenceManager* GetManager() const { return manager_; }

@@ -2,6 +2,7 @@
 
 #include "mmfw/act/MMAct.h"
 #include "mmfw/act/MMMolecule.h"
+#include "mmfw/sound/MMSoundGroup.h"
 #include "mmfw/stage/MMStageInterface.h"
 #include "mmfw/task/MMTaskManager.h"
 
@@ -12,7 +13,7 @@ MMScene::MMScene(MMSceneServices* services, MMEnclosure* enclosure) : services_(
     MMStage* stage = GetStage();
     if (stage != nullptr) {
         taskGroup_ = ALMake<MMTaskGroup>(stage->GetTaskManager());
-        soundGroup_ = stage->MakeSoundGroup();
+        soundGroup_ = ALMake<MMSoundGroup>(stage->GetSoundManager());
     }
 }
 

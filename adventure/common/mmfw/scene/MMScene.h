@@ -13,7 +13,7 @@
 class MMAct;
 class MMEnclosure;
 class MMMolecule;
-class MMSceneSoundGroup;
+class MMSoundGroup;
 class MMStage;
 class MMTaskGroup;
 
@@ -67,13 +67,13 @@ public:
     MMStage* GetStage() const;
     MMEnclosure* GetEnclosure() const { return enclosure_; }
     MMTaskGroup* GetTaskGroup() const { return taskGroup_; }
-    MMSceneSoundGroup* GetSoundGroup() const { return soundGroup_; }
+    MMSoundGroup* GetSoundGroup() const { return soundGroup_; }
     bool IsActive() const { return active_; }
 
 private:
     MMSceneServices* services_;
     MMTaskGroup* taskGroup_ = nullptr;
-    MMSceneSoundGroup* soundGroup_ = nullptr;
+    MMSoundGroup* soundGroup_ = nullptr;
     bool active_ = false;
     MMMolecule* keyFocus_ = nullptr;
     MMEnclosure* enclosure_;

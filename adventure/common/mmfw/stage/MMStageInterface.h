@@ -13,6 +13,7 @@ class MMAct;
 class MMCursor;
 class MMCursorControl;
 class MMDisplayModeStrategy;
+class MMSoundManager;
 class MMTaskGroup;
 class MMTaskManager;
 struct OSCursor;
@@ -32,15 +33,6 @@ constexpr uint32_t MMPaletteColour(const MMPaletteEntry& entry)
     return (uint32_t{entry.red} << 16) | (uint32_t{entry.green} << 8) | entry.blue;
 }
 constexpr int32_t kMMPaletteSize = 256;
-
-// The sounds of one scene, paused and resumed with it (counted).
-class MMSceneSoundGroup {
-public:
-    virtual ~MMSceneSoundGroup() = default;
-    virtual void Pause() = 0;
-    virtual void Resume() = 0;
-};
-
 
 class MMStage : public MMDrawingSurfaceSource {
 public:
@@ -71,8 +63,8 @@ public:
     // Tasks and sounds.
     virtual MMTaskManager* GetTaskManager() = 0;
     virtual MMTaskGroup* GetRootTaskGroup() = 0;
-    // A new sound group over the stage's sound manager, owned by the caller.
-    virtual MMSceneSoundGroup* MakeSoundGroup() = 0;
+    // The sound manager the scenes make their sound groups over.
+    virtual MMSoundManager* GetSoundManager() = 0;
 
     // Input, in the order the strategy hands it on. Mouse and key events
     // carry clock times; the stage turns them into stage times.

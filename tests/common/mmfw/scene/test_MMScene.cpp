@@ -5,6 +5,7 @@
 
 #include "mmfw/act/MMMolecule.h"
 #include "mmfw/scene/MMScene.h"
+#include "mmfw/sound/MMSoundGroup.h"
 #include "mmfw/task/MMLightweightThread.h"
 #include "support/mmfw/MMTestCallbacks.h"
 #include "support/mmfw/MMTestStage.h"
@@ -64,12 +65,11 @@ TEST_F(SceneTest, SceneRegistersWithTheActAndMakesItsGroups)
     EXPECT_TRUE(act.GetScenes().Contains(scene));
     ASSERT_NE(scene->GetTaskGroup(), nullptr);
     EXPECT_EQ(scene->GetTaskGroup()->GetTaskManager(), &stage.taskManager);
-    ASSERT_EQ(stage.soundGroups.size(), 1u);
-    EXPECT_EQ(scene->GetSoundGroup(), stage.soundGroups[0]);
+    ASSERT_NE(scene->GetSoundGroup(), nullptr);
+    EXPECT_EQ(scene->GetSoundGroup()->GetSoundManager(), &stage.soundManager);
     EXPECT_EQ(scene->GetStage(), &stage);
     UUOwned<MMScene>::DestroyObject(scene);
     EXPECT_TRUE(act.GetScenes().IsEmpty());
-    EXPECT_EQ(stage.soundGroups[0], nullptr); // deleted with the scene
 }
 
 TEST_F(SceneTest, KeyFocusSetWhileInactiveWaitsForActivation)
@@ -171,14 +171,13 @@ TEST_F(SceneTest, PausingASceneFreezesOnlyItsOwnTasksAndSounds)
     stage.taskManager.RunUntil(50);
     EXPECT_EQ(pausedRuns, 0);
     EXPECT_EQ(runningRuns, 1);
-    auto* pausedSounds = static_cast<MMTestSoundGroup*>(paused.GetSoundGroup());
-    auto* runningSounds = static_cast<MMTestSoundGroup*>(running.GetSoundGroup());
-    EXPECT_TRUE(pausedSounds->paused);
-    EXPECT_FALSE(runningSounds->paused);
+    MMSoundGroup* pausedSounds = paused.GetSoundGroup();
+    EXPECT_EQ(pausedSounds->GetPauseCount(), 1);
+    EXPECT_FALSE(running.GetSoundGroup()->IsPaused());
 
     // Group time stood still while paused: the task is still 10 away.
     paused.Resume();
-    EXPECT_FALSE(pausedSounds->paused);
+    EXPECT_FALSE(pausedSounds->IsPaused());
     stage.taskManager.RunUntil(55);
     EXPECT_EQ(pausedRuns, 0);
     stage.taskManager.RunUntil(60);

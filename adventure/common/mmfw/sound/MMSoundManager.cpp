@@ -1,0 +1,132 @@
+#include "mmfw/sound/MMSoundManager.h"
+
+#include <atomic>
+
+#include "mmfw/sound/MMSoundChannel.h"
+#include "mmfw/sound/MMSoundFormat.h"
+#include "platform/OSSound.h"
+
+namespace {
+
+std::atomic<uint32_t> gSoundFormat{kMMDefaultSoundFormat};
+
+} // namespace
+
+void MMSetSoundFormat(uint32_t format)
+{
+    gSoundFormat.store(format, std::memory_order_release);
+}
+
+uint32_t MMGetSoundFormat()
+{
+    return gSoundFormat.load(std::memory_order_acquire);
+}
+
+MMSoundManager::MMSoundManager() = default;
+
+MMSoundManager::~MMSoundManager()
+{
+    for (MMLogicalSoundChannel* channel : channels_)
+        channel->ForgetSoundManager();
+    channels_.Clear();
+    CloseDirectSound();
+}
+
+void MMSoundManager::Update()
+{
+    for (UUUntypedListNode* node = channels_.BeginNode(); node != channels_.EndNode(); node = updateNext_) {
+        updateNext_ = node->next;
+        static_cast<UUListNode<MMLogicalSoundChannel*>*>(node)->value->Update();
+    }
+    updateNext_ = nullptr;
+}
+
+void MMSoundManager::OnPause()
+{
+    for (MMLogicalSoundChannel* channel : channels_)
+        channel->Pause();
+}
+
+void MMSoundManager::OnResume()
+{
+    for (MMLogicalSoundChannel* channel : channels_)
+        channel->Resume();
+}
+
+void MMSoundManager::OnMute()
+{
+    for (MMLogicalSoundChannel* channel : channels_)
+        channel->Mute();
+    CloseDirectSound();
+}
+
+void MMSoundManager::OnUnmute()
+{
+    OpenDirectSound();
+    for (MMLogicalSoundChannel* channel : channels_)
+        channel->Unmute();
+}
+
+void MMSoundManager::Pause()
+{
+    if (++pauseCount_ == 1)
+        OnPause();
+}
+
+void MMSoundManager::Resume()
+{
+    if (pauseCount_ <= 0)
+        return;
+    if (--pauseCount_ == 0)
+        OnResume();
+}
+
+void MMSoundManager::Mute()
+{
+    if (++muteCount_ == 1)
+        OnMute();
+}
+
+void MMSoundManager::Unmute()
+{
+    if (muteCount_ <= 0)
+        return;
+    if (--muteCount_ == 0)
+        OnUnmute();
+}
+
+void MMSoundManager::OpenDirectSound()
+{
+    if (device_ != nullptr)
+        return;
+    device_ = OSOpenSoundDevice();
+    // A format the device refuses leaves its own.
+    if (device_ != nullptr)
+        device_->SetPrimaryFormat(MMSoundPlatformFormat(MMGetSoundFormat()));
+}
+
+void MMSoundManager::CloseDirectSound()
+{
+    delete device_;
+    device_ = nullptr;
+}
+
+OSSoundBuffer* MMSoundManager::CreateBuffer(uint32_t format, uint32_t bytes)
+{
+    return device_ != nullptr ? device_->CreateBuffer(MMSoundPlatformFormat(format), bytes) : nullptr;
+}
+
+void MMSoundManager::AddChannel(MMLogicalSoundChannel* channel)
+{
+    channels_.PushBack(channel);
+}
+
+void MMSoundManager::RemoveChannel(MMLogicalSoundChannel* channel)
+{
+    auto it = channels_.Find(channel);
+    if (it == channels_.End())
+        return;
+    if (it.GetNode() == updateNext_)
+        updateNext_ = updateNext_->next;
+    channels_.Erase(it);
+}
