@@ -33,6 +33,8 @@ public:
         MMSetStreamingPulseTaskManager(&streaming);
         MMSetSoundFormat(outputFormat);
         manager = std::make_unique<MMSoundManager>();
+        // As the stage's start-up does: the device opens.
+        manager->Unmute();
         group = std::make_unique<MMSoundGroup>(manager.get());
     }
     ~SoundWorld()
