@@ -58,7 +58,10 @@ OSSoundMixer::OSSoundMixer()
     chunk_.reserve(kChunkFrames * 2);
 }
 
-OSSoundMixer::~OSSoundMixer() = default;
+OSSoundMixer::~OSSoundMixer()
+{
+    DropGroupsLocked();
+}
 
 void OSSoundMixer::Mix(int16_t* out, int32_t frames)
 {
@@ -69,18 +72,114 @@ void OSSoundMixer::Mix(int16_t* out, int32_t frames)
 void OSSoundMixer::MixLocked(int16_t* out, int32_t frames)
 {
     const int32_t channels = output_.channels;
+    const uint32_t rate = static_cast<uint32_t>(output_.rate);
     while (frames > 0) {
         const int32_t n = frames < kChunkFrames ? frames : kChunkFrames;
         const std::size_t values = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
         sum_.assign(values, 0);
         for (OSSoundMixerBuffer* buffer : buffers_)
-            if (buffer->IsPlayingLocked())
-                buffer->MixIntoLocked(sum_.data(), n, output_);
+            if (buffer->IsPlayingLocked() && buffer->GetFrequencyLocked() == rate)
+                buffer->MixDirectLocked(sum_.data(), n, output_);
+        MixGroupsLocked(n);
         for (std::size_t i = 0; i < values; ++i)
             out[i] = Saturate(sum_[i]);
         out += values;
         frames -= n;
     }
+}
+
+OSSoundMixer::Group* OSSoundMixer::FindGroupLocked(uint32_t frequency)
+{
+    for (Group& group : groups_)
+        if (group.frequency == frequency)
+            return &group;
+    return nullptr;
+}
+
+void OSSoundMixer::DropGroupsLocked()
+{
+    for (Group& group : groups_)
+        soxr_delete(group.resampler);
+    groups_.clear();
+}
+
+void OSSoundMixer::MixGroupsLocked(int32_t frames)
+{
+    const uint32_t rate = static_cast<uint32_t>(output_.rate);
+    for (Group& group : groups_)
+        group.playing = false;
+    for (OSSoundMixerBuffer* buffer : buffers_) {
+        if (!buffer->IsPlayingLocked() || buffer->GetFrequencyLocked() == rate)
+            continue;
+        Group* group = FindGroupLocked(buffer->GetFrequencyLocked());
+        if (group == nullptr) {
+            // 16-bit quality with the shortest delay: the sounds are at most
+            // 44100 Hz, and a longer delay lets speech lag its pictures.
+            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_LQ, 0);
+            soxr_error_t error = nullptr;
+            soxr_t resampler = soxr_create(buffer->GetFrequencyLocked(), rate,
+                                           static_cast<unsigned>(output_.channels), &error, &io, &quality, nullptr);
+            if (error != nullptr) {
+                // Nothing to convert with: the buffer plays on as silence.
+                soxr_delete(resampler);
+                buffer->SkipLocked(frames, output_);
+                continue;
+            }
+            groups_.push_back(Group{buffer->GetFrequencyLocked(), resampler, 0, false});
+            group = &groups_.back();
+        }
+        group->playing = true;
+    }
+    for (Group& group : groups_)
+        MixGroupLocked(group, frames);
+    // Frequencies that went quiet long ago are forgotten, beyond a few.
+    for (std::size_t i = groups_.size(); i-- > 0 && groups_.size() > 8;) {
+        if (!groups_[i].playing && groups_[i].quietFrames >= kInputFrames) {
+            soxr_delete(groups_[i].resampler);
+            groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void OSSoundMixer::MixGroupLocked(Group& group, int32_t frames)
+{
+    // A group whose buffers stopped gives out what its resampler still
+    // holds, then rests.
+    if (!group.playing && group.quietFrames >= kInputFrames)
+        return;
+    const int32_t channels = output_.channels;
+    const uint32_t rate = static_cast<uint32_t>(output_.rate);
+    groupOut_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    int32_t produced = 0;
+    // Each pass takes input or gives output; the bound only guards against a
+    // resampler that does neither.
+    for (int32_t pass = 0; produced < frames && pass < 64; ++pass) {
+        const int32_t want = frames - produced;
+        int64_t need = static_cast<int64_t>(want) * group.frequency / rate + 1;
+        need = need < kInputFrames ? need : kInputFrames;
+        groupIn_.assign(static_cast<std::size_t>(need) * static_cast<std::size_t>(channels), 0.0f);
+        for (OSSoundMixerBuffer* buffer : buffers_)
+            if (buffer->IsPlayingLocked() && buffer->GetFrequencyLocked() == group.frequency)
+                buffer->AccumulateLocked(groupIn_.data(), static_cast<int32_t>(need), output_);
+        std::size_t taken = 0;
+        std::size_t made = 0;
+        soxr_process(group.resampler, groupIn_.data(), static_cast<std::size_t>(need), &taken,
+                     groupOut_.data() + static_cast<std::ptrdiff_t>(produced) * channels,
+                     static_cast<std::size_t>(want), &made);
+        for (OSSoundMixerBuffer* buffer : buffers_)
+            if (buffer->IsPlayingLocked() && buffer->GetFrequencyLocked() == group.frequency)
+                buffer->AdvanceLocked(static_cast<int64_t>(taken));
+        produced += static_cast<int32_t>(made);
+        group.quietFrames = group.playing ? 0 : group.quietFrames + static_cast<int64_t>(taken);
+        if (taken == 0 && made == 0)
+            break;
+    }
+    const std::size_t values = static_cast<std::size_t>(produced) * static_cast<std::size_t>(channels);
+    for (std::size_t i = 0; i < values; ++i)
+        sum_[i] += static_cast<int32_t>(std::lrint(groupOut_[i]));
+    if (!group.playing && group.quietFrames >= kInputFrames)
+        soxr_clear(group.resampler);
 }
 
 void OSSoundMixer::SkipLocked(int64_t frames)
@@ -152,14 +251,12 @@ void OSSoundMixer::CatchUpLocked()
 void OSSoundMixer::SetOutputFormatLocked(const OSSoundFormat& format)
 {
     CatchUpLocked();
-    const bool rateChanged = format.rate != output_.rate;
     output_ = format;
     output_.bitsPerSample = 16;
     if (clockDriven_)
         RebaseLocked(OSClockNow());
-    if (rateChanged)
-        for (OSSoundMixerBuffer* buffer : buffers_)
-            buffer->OutputRateChangedLocked();
+    // The resamplers of the old rate and channels go.
+    DropGroupsLocked();
 }
 
 void OSSoundMixer::AddLocked(OSSoundMixerBuffer* buffer)
@@ -214,11 +311,8 @@ OSSoundMixerBuffer::OSSoundMixerBuffer(std::shared_ptr<OSSoundMixer> mixer, cons
 
 OSSoundMixerBuffer::~OSSoundMixerBuffer()
 {
-    {
-        Access access(*mixer_);
-        mixer_->RemoveLocked(this);
-    }
-    DropResamplerLocked();
+    Access access(*mixer_);
+    mixer_->RemoveLocked(this);
 }
 
 bool OSSoundMixerBuffer::Lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
@@ -254,8 +348,6 @@ bool OSSoundMixerBuffer::Unlock()
 bool OSSoundMixerBuffer::Play(bool looping)
 {
     Access access(*mixer_);
-    if (draining_ && !playing_)
-        ClearResamplerLocked();
     playing_ = true;
     looping_ = looping;
     return true;
@@ -294,7 +386,6 @@ bool OSSoundMixerBuffer::SetCurrentPosition(uint32_t position)
     position -= position % frameBytes_;
     play_ = position < ringBytes_ ? position : 0;
     skipRemainder_ = 0;
-    ClearResamplerLocked();
     return true;
 }
 
@@ -391,8 +482,10 @@ void OSSoundMixerBuffer::ConvertLocked(uint32_t offset, uint32_t frames, int16_t
                 out[f * channels + c] = 0;
 }
 
-int32_t OSSoundMixerBuffer::PeekFramesLocked(int16_t* out, int32_t count) const
+int32_t OSSoundMixerBuffer::PeekFramesLocked(int32_t count)
 {
+    converted_.resize(static_cast<std::size_t>(count > 0 ? count : 0) * static_cast<std::size_t>(format_.channels));
+    int16_t* out = converted_.data();
     if (ringBytes_ == 0 || count <= 0)
         return 0;
     int64_t available = count;
@@ -428,136 +521,73 @@ void OSSoundMixerBuffer::AdvanceLocked(int64_t frames)
         play_ = static_cast<uint32_t>(at + frames) * frameBytes_;
         return;
     }
-    // The end of a buffer that does not loop: it stops, and the resampler
-    // gives out what it still holds.
+    // The end of a buffer that does not loop.
     play_ = 0;
     playing_ = false;
-    draining_ = resampler_ != nullptr;
 }
 
-bool OSSoundMixerBuffer::EnsureResamplerLocked(const OSSoundFormat& output)
+void OSSoundMixerBuffer::MixDirectLocked(int32_t* __restrict sum, int32_t frames, const OSSoundFormat& output)
 {
-    if (resampler_ != nullptr && resamplerFrequency_ == frequency_ && resamplerOutputRate_ == output.rate)
-        return true;
-    DropResamplerLocked();
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-    // 16-bit quality with the shortest delay: the stored sounds are at most
-    // 44100 Hz and the delay lets speech lag its pictures.
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_LQ, 0);
-    soxr_error_t error = nullptr;
-    soxr_t resampler = soxr_create(frequency_, output.rate, static_cast<unsigned>(format_.channels), &error, &io,
-                                   &quality, nullptr);
-    if (error != nullptr) {
-        soxr_delete(resampler);
-        return false;
-    }
-    resampler_ = resampler;
-    resamplerFrequency_ = frequency_;
-    resamplerOutputRate_ = output.rate;
-    return true;
-}
-
-void OSSoundMixerBuffer::DropResamplerLocked()
-{
-    if (resampler_ != nullptr)
-        soxr_delete(resampler_);
-    resampler_ = nullptr;
-    draining_ = false;
-}
-
-void OSSoundMixerBuffer::ClearResamplerLocked()
-{
-    if (resampler_ != nullptr)
-        soxr_clear(resampler_);
-    draining_ = false;
-}
-
-void OSSoundMixerBuffer::OutputRateChangedLocked()
-{
-    DropResamplerLocked();
-}
-
-int32_t OSSoundMixerBuffer::PullLocked(int16_t* out, int32_t frames, const OSSoundFormat& output)
-{
-    const int32_t channels = format_.channels;
-    if (!NeedsResamplingLocked(output)) {
-        draining_ = false;
-        if (!playing_)
-            return 0;
-        const int32_t got = PeekFramesLocked(out, frames);
-        AdvanceLocked(got);
-        return got;
-    }
-    if (!EnsureResamplerLocked(output)) {
-        // Nothing to convert with: the buffer plays on as silence.
-        SkipLocked(frames, output);
-        return 0;
-    }
-    int32_t produced = 0;
-    // Each pass either takes input or gives output; the bound only guards
-    // against a resampler that does neither.
-    for (int32_t pass = 0; produced < frames && pass < 64; ++pass) {
-        const int32_t want = frames - produced;
-        std::size_t taken = 0;
-        std::size_t made = 0;
-        if (!playing_) {
-            // The end: let the resampler give out the frames it holds.
-            soxr_process(resampler_, nullptr, 0, nullptr, out + static_cast<std::ptrdiff_t>(produced) * channels,
-                         static_cast<std::size_t>(want), &made);
-            produced += static_cast<int32_t>(made);
-            if (made == 0) {
-                ClearResamplerLocked();
-                break;
-            }
-            continue;
-        }
-        int64_t need = static_cast<int64_t>(want) * frequency_ / static_cast<uint32_t>(output.rate) + 1;
-        need = need < kInputFrames ? need : kInputFrames;
-        input_.resize(static_cast<std::size_t>(need) * static_cast<std::size_t>(channels));
-        const int32_t got = PeekFramesLocked(input_.data(), static_cast<int32_t>(need));
-        soxr_process(resampler_, input_.data(), static_cast<std::size_t>(got), &taken,
-                     out + static_cast<std::ptrdiff_t>(produced) * channels, static_cast<std::size_t>(want), &made);
-        AdvanceLocked(static_cast<int64_t>(taken));
-        produced += static_cast<int32_t>(made);
-        if (taken == 0 && made == 0 && got > 0)
-            break;
-    }
-    return produced;
-}
-
-void OSSoundMixerBuffer::MixIntoLocked(int32_t* sum, int32_t frames, const OSSoundFormat& output)
-{
-    converted_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(format_.channels));
-    int16_t* in = converted_.data();
-    const int32_t n = PullLocked(in, frames, output);
+    const int32_t n = PeekFramesLocked(frames);
+    AdvanceLocked(n);
+    const int16_t* __restrict in = converted_.data();
+    const int32_t left = gainLeft_;
+    const int32_t right = gainRight_;
+    const int32_t mono = gainMono_;
     if (output.channels == 2) {
         if (format_.channels == 1) {
             for (int32_t i = 0; i < n; ++i) {
-                sum[2 * i] += Scale(in[i], gainLeft_);
-                sum[2 * i + 1] += Scale(in[i], gainRight_);
+                sum[2 * i] += Scale(in[i], left);
+                sum[2 * i + 1] += Scale(in[i], right);
             }
         } else {
             for (int32_t i = 0; i < n; ++i) {
-                sum[2 * i] += Scale(in[2 * i], gainLeft_);
-                sum[2 * i + 1] += Scale(in[2 * i + 1], gainRight_);
+                sum[2 * i] += Scale(in[2 * i], left);
+                sum[2 * i + 1] += Scale(in[2 * i + 1], right);
             }
         }
     } else if (format_.channels == 1) {
         for (int32_t i = 0; i < n; ++i)
-            sum[i] += Scale(in[i], gainMono_);
+            sum[i] += Scale(in[i], mono);
     } else {
         // Both sides at half level into one.
         for (int32_t i = 0; i < n; ++i)
-            sum[i] += (in[2 * i] * gainLeft_ + in[2 * i + 1] * gainRight_) >> 16;
+            sum[i] += (in[2 * i] * left + in[2 * i + 1] * right) >> 16;
+    }
+}
+
+void OSSoundMixerBuffer::AccumulateLocked(float* __restrict sum, int32_t frames, const OSSoundFormat& output)
+{
+    const int32_t n = PeekFramesLocked(frames);
+    const int16_t* __restrict in = converted_.data();
+    const float left = gainLeft_ / 32768.0f;
+    const float right = gainRight_ / 32768.0f;
+    const float mono = gainMono_ / 32768.0f;
+    if (output.channels == 2) {
+        if (format_.channels == 1) {
+            for (int32_t i = 0; i < n; ++i) {
+                sum[2 * i] += in[i] * left;
+                sum[2 * i + 1] += in[i] * right;
+            }
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                sum[2 * i] += in[2 * i] * left;
+                sum[2 * i + 1] += in[2 * i + 1] * right;
+            }
+        }
+    } else if (format_.channels == 1) {
+        for (int32_t i = 0; i < n; ++i)
+            sum[i] += in[i] * mono;
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            sum[i] += (in[2 * i] * left + in[2 * i + 1] * right) * 0.5f;
     }
 }
 
 void OSSoundMixerBuffer::SkipLocked(int64_t frames, const OSSoundFormat& output)
 {
-    if (!playing_) {
-        ClearResamplerLocked();
+    if (!playing_)
         return;
-    }
     // The source frames that frames of output take, the remainder kept.
     const uint64_t units = skipRemainder_ + static_cast<uint64_t>(frames) * frequency_;
     const uint64_t rate = static_cast<uint64_t>(output.rate);

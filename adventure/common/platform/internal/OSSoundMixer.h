@@ -2,6 +2,13 @@
 // The mixer behind the sound device: the buffers of one device and the sum
 // of the playing ones in the output format.
 //
+// Buffers that play at the output rate are added to the output as they are.
+// The others are gathered by frequency: the buffers of one frequency are
+// summed at that frequency, with their levels applied, and the sum goes
+// through one resampler of that frequency into the output. Resampling is
+// linear, so this is the sum of the resampled buffers, at the cost of one
+// resampler per frequency instead of one per buffer.
+//
 // One lock guards the mixer and every buffer's state. It is held for
 // bookkeeping and while a mix copies and converts the frames it takes, never
 // while an owner writes into a locked region. Lock order: the list of
@@ -24,6 +31,8 @@ class OSSoundMixerBuffer;
 class OSSoundMixer : public std::enable_shared_from_this<OSSoundMixer> {
 public:
     static constexpr int32_t kChunkFrames = 1024;
+    // The most input frames a resampling pass takes.
+    static constexpr int32_t kInputFrames = 4096;
 
     OSSoundMixer();
     ~OSSoundMixer();
@@ -51,16 +60,33 @@ public:
     std::mutex& Mutex() { return mutex_; }
 
 private:
+    // The buffers of one frequency other than the output rate.
+    struct Group {
+        uint32_t frequency = 0;
+        struct soxr* resampler = nullptr;
+        // Input frames given since the last buffer of the group stopped.
+        int64_t quietFrames = 0;
+        bool playing = false;
+    };
+
     void MixLocked(int16_t* out, int32_t frames);
+    // Adds the resampled groups to sum_ for frames of output.
+    void MixGroupsLocked(int32_t frames);
+    void MixGroupLocked(Group& group, int32_t frames);
     void SkipLocked(int64_t frames);
     // Where the clock drive stands at the clock reading now.
     void RebaseLocked(uint32_t now);
+    Group* FindGroupLocked(uint32_t frequency);
+    void DropGroupsLocked();
 
     std::mutex mutex_;
     OSSoundFormat output_;
     std::vector<OSSoundMixerBuffer*> buffers_;
     std::vector<int32_t> sum_;
     std::vector<int16_t> chunk_;
+    std::vector<Group> groups_;
+    std::vector<float> groupIn_;
+    std::vector<float> groupOut_;
     bool clockDriven_ = false;
     OSHeadlessSoundSink* sink_ = nullptr;
     // The clock reading of the last catch-up, the part of a frame left over
@@ -74,9 +100,6 @@ private:
 // A buffer of the mixer. Its state is guarded by the mixer's lock.
 class OSSoundMixerBuffer final : public OSSoundBuffer {
 public:
-    // The most input frames a resampling pass takes.
-    static constexpr int32_t kInputFrames = 4096;
-
     // Null when the memory cannot be had.
     static OSSoundMixerBuffer* Create(std::shared_ptr<OSSoundMixer> mixer, const OSSoundFormat& format,
                                       uint32_t bytes);
@@ -99,17 +122,21 @@ public:
     bool SetPan(int32_t hundredths) override;
     int32_t GetPan() override;
 
-    // Under the mixer's lock. True also while the resampler still holds
-    // the end of a buffer that stopped.
-    bool IsPlayingLocked() const { return playing_ || draining_; }
-    // Adds frames of this buffer, converted to the output, into sum
-    // (interleaved in the output's channels), moving the cursor.
-    void MixIntoLocked(int32_t* sum, int32_t frames, const OSSoundFormat& output);
+    // Under the mixer's lock.
+    bool IsPlayingLocked() const { return playing_; }
+    uint32_t GetFrequencyLocked() const { return frequency_; }
+    // At the output rate: adds the next frames, with the buffer's levels,
+    // into sum (interleaved in the output's channels) and moves the cursor.
+    void MixDirectLocked(int32_t* sum, int32_t frames, const OSSoundFormat& output);
+    // At its own frequency: adds the next frames (silence past the end of a
+    // buffer that does not loop), with its levels, into sum (interleaved in
+    // the output's channels), leaving the cursor where it is.
+    void AccumulateLocked(float* sum, int32_t frames, const OSSoundFormat& output);
+    // Moves the cursor by frames; a buffer that does not loop stops at its
+    // end (cursor 0).
+    void AdvanceLocked(int64_t frames);
     // Moves the cursor as frames of output would, without mixing.
     void SkipLocked(int64_t frames, const OSSoundFormat& output);
-    // After a change of the output rate.
-    void OutputRateChangedLocked();
-    void DetachFromMixerLocked() { attached_ = false; }
 
 private:
     OSSoundMixerBuffer(std::shared_ptr<OSSoundMixer> mixer, const OSSoundFormat& format, uint32_t bytes,
@@ -118,34 +145,16 @@ private:
     // Takes the lock and catches the mixer up with the clock.
     class Access;
 
-    // Copies up to count frames from the cursor into out (16-bit, the
+    // Copies up to count frames from the cursor into converted_ (16-bit, the
     // buffer's channels) without moving it; locked bytes read as silence.
     // Returns the frames copied (fewer only at the end of a buffer that
     // does not loop).
-    int32_t PeekFramesLocked(int16_t* out, int32_t count) const;
-    // Moves the cursor by frames; a buffer that does not loop stops at its
-    // end (cursor 0).
-    void AdvanceLocked(int64_t frames);
+    int32_t PeekFramesLocked(int32_t count);
     // Whether bytes [offset, offset + n) of the ring (no wrap) touch the
     // locked region.
     bool OverlapsLockLocked(uint32_t offset, uint32_t n) const;
     bool IsLockedByteLocked(uint32_t offset) const;
     void ConvertLocked(uint32_t offset, uint32_t frames, int16_t* out) const;
-    // Frames in the buffer's channels at the output rate: passed through or
-    // resampled. Returns the frames made (fewer at the end of a buffer that
-    // does not loop).
-    int32_t PullLocked(int16_t* out, int32_t frames, const OSSoundFormat& output);
-    // Frames pass as they are when the frequency is the output rate.
-    bool NeedsResamplingLocked(const OSSoundFormat& output) const
-    {
-        return frequency_ != static_cast<uint32_t>(output.rate);
-    }
-    // A resampler for the current frequency and output rate (kept while
-    // they stay); false when none can be had.
-    bool EnsureResamplerLocked(const OSSoundFormat& output);
-    void DropResamplerLocked();
-    // Forgets what the resampler holds (after a jump of the cursor).
-    void ClearResamplerLocked();
     void UpdateGainsLocked();
 
     std::shared_ptr<OSSoundMixer> mixer_;
@@ -155,27 +164,20 @@ private:
     // The ring: the whole frames of the buffer.
     uint32_t ringBytes_;
     std::unique_ptr<uint8_t[]> data_;
-    bool attached_ = true;
 
     uint32_t play_ = 0;
     bool playing_ = false;
-    bool draining_ = false;
     bool looping_ = false;
     uint32_t frequency_;
     int32_t volume_ = 0;
     int32_t pan_ = 0;
+    // Q15 gains: 32768 passes a sample unchanged.
     int32_t gainLeft_ = 32768;
     int32_t gainRight_ = 32768;
     int32_t gainMono_ = 32768;
     bool locked_ = false;
     uint32_t lockOffset_ = 0;
     uint32_t lockBytes_ = 0;
-
-    // Resampling from frequency_ to the output rate.
-    struct soxr* resampler_ = nullptr;
-    uint32_t resamplerFrequency_ = 0;
-    int32_t resamplerOutputRate_ = 0;
-    std::vector<int16_t> input_;
     std::vector<int16_t> converted_;
     // Skipping without mixing: source frames owed, in units of 1 / output rate.
     uint64_t skipRemainder_ = 0;
