@@ -13,6 +13,7 @@
 #include "foundation/uu/UUTXC.h"
 #include "mmfw/MMTaskManager.h"
 #include "mmfw/sound/MMSoundPhysicalChannel.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -266,31 +267,6 @@ TEST_F(ChannelTest, AChannelMadeInAMutedGroupPlaysSilentlyInTimeUntilUnmuted)
     RunTo(start + 2010);
     EXPECT_FALSE(channel.IsPlaying());
 }
-
-// Sets an environment variable for the life of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST_F(ChannelTest, WithoutASoundDeviceChannelsFinishInTimeAndNothingIsRebuilt)
 {

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "SoundTestSupport.h"
 #include "mmfw/sound/MMSoundPhysicalChannel.h"
 #include "platform/OSSound.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -114,6 +123,66 @@ TEST_F(ManagerTest, ChannelsOutliveTheirManager)
     EXPECT_EQ(channel.GetPhysicalChannel(), nullptr);
     channel.Update();
     EXPECT_EQ(channel.GetPhysicalChannel(), nullptr);
+}
+
+// A sound of a sound file, played on a channel through SDL's disk driver on
+// the real clock, with the streaming thread refilling: the file SDL writes
+// holds the sound sample for sample.
+TEST(SoundThroughSdl, ASoundFilesSoundIsWhatSdlIsFed)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("sdl_channel_" + std::to_string(::getpid()) + ".raw");
+    std::filesystem::remove(file);
+    std::vector<int16_t> samples;
+    {
+        ScopedEnvironment headless("ADVENTURE_HEADLESS", "0");
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment output("SDL_DISKAUDIOFILE", file.c_str());
+        AFPulseTaskManager streaming;
+        ASSERT_TRUE(streaming.Start());
+        MMSetStreamingPulseTaskManager(&streaming);
+        MMSetSoundFormat(2 | kMMSound16Bit);
+        SoundFileWriter writer(true, 6);
+        TestSound sound;
+        sound.streaming = 1;
+        sound.samples = TestTone(22050 * 2, 1, 22050); // 2 s: streamed from the file
+        samples = sound.samples;
+        writer.AddSound(sound);
+        const std::vector<uint8_t> bytes = writer.Build();
+        std::unique_ptr<MMSoundLoader> loader(
+            MMOpenSoundLoaderFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), "sdl.mma"));
+        ASSERT_NE(loader, nullptr);
+        {
+            MMSoundManager manager;
+            manager.Unmute();
+            ASSERT_NE(manager.GetDevice(), nullptr);
+            if (std::strcmp(manager.GetDevice()->GetOutputName(), "sdl") != 0)
+                GTEST_SKIP() << "SDL has no disk audio driver here";
+            MMSoundGroup group(&manager);
+            MMGenericSoundChannel channel(&group);
+            channel.Play(SoundWorld::Sound(6, 0), false);
+            manager.Update();
+            for (int32_t frame = 0; frame < 500 && channel.IsPlaying(); ++frame) {
+                OSSleep(10);
+                manager.Update();
+            }
+            EXPECT_FALSE(channel.IsPlaying());
+            manager.Mute();
+        }
+        streaming.Stop();
+        MMSetStreamingPulseTaskManager(nullptr);
+        MMSetSoundFormat(kMMDefaultSoundFormat);
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(file);
+    std::vector<int16_t> heard(bytes.size() / 2);
+    std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+    const auto start = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    // The tone's first sample is its first non-zero one.
+    ASSERT_NE(samples[0], 0);
+    ASSERT_GE(heard.end() - start, static_cast<std::ptrdiff_t>(samples.size()));
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), start));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "foundation/uu/UUSoundBytes.h"
 #include "mmfw/sound/MMSoundPhysicalChannel.h"
 #include "platform/OSThread.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -201,31 +202,6 @@ TEST_F(PhysicalTest, APermanentRingIsFilledWhenItStartsAndForgottenWhenItStops)
     EXPECT_FALSE(physical.IsStopped()); // paused is not stopped
     physical.Resume();
 }
-
-// Sets an environment variable for the life of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 // The stage thread plays, replaces, mutes and stops streamed sounds while
 // the streaming thread refills and reads ahead and (with SDL) SDL's thread

@@ -11,6 +11,7 @@
 #include "common/platform/ThreadHelpers.h"
 #include "platform/OSSound.h"
 #include "platform/headless/OSHeadlessSound.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -331,28 +332,6 @@ TEST(OSSoundDevice, RefusesFormatsAndSizesItCannotPlay)
     device.reset();
     OSSetHeadlessSoundSink(nullptr);
 }
-
-// Sets an environment variable for the life of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_.empty())
-            ::unsetenv(name_);
-        else
-            ::setenv(name_, old_.c_str(), 1);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-};
 
 TEST(OSSoundDevice, WithoutASoundDeviceBuffersPlayIntoNothingOnTheClock)
 {
