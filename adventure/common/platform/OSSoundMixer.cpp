@@ -24,6 +24,34 @@ int32_t Scale(int32_t sample, int32_t gain)
     return (sample * gain) >> 15;
 }
 
+// Adds n frames of in (inChannels) into sum (outChannels) at the gains of
+// the left, right and only channel: scale(sample, gain) for each sample, the
+// two sides at half level into one.
+template <class T, class Gain, class ScaleFunction>
+void AddFrames(T* __restrict sum, const int16_t* __restrict in, int32_t n, int32_t inChannels, int32_t outChannels,
+               Gain left, Gain right, Gain mono, ScaleFunction scale)
+{
+    if (outChannels == 2) {
+        if (inChannels == 1) {
+            for (int32_t i = 0; i < n; ++i) {
+                sum[2 * i] += scale(in[i], left);
+                sum[2 * i + 1] += scale(in[i], right);
+            }
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                sum[2 * i] += scale(in[2 * i], left);
+                sum[2 * i + 1] += scale(in[2 * i + 1], right);
+            }
+        }
+    } else if (inChannels == 1) {
+        for (int32_t i = 0; i < n; ++i)
+            sum[i] += scale(in[i], mono);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            sum[i] += (scale(in[2 * i], left) + scale(in[2 * i + 1], right)) / 2;
+    }
+}
+
 } // namespace
 
 bool OSSoundFormat::IsValid() const
@@ -526,62 +554,19 @@ void OSSoundMixerBuffer::AdvanceLocked(int64_t frames)
     playing_ = false;
 }
 
-void OSSoundMixerBuffer::MixDirectLocked(int32_t* __restrict sum, int32_t frames, const OSSoundFormat& output)
+void OSSoundMixerBuffer::MixDirectLocked(int32_t* sum, int32_t frames, const OSSoundFormat& output)
 {
     const int32_t n = PeekFramesLocked(frames);
     AdvanceLocked(n);
-    const int16_t* __restrict in = converted_.data();
-    const int32_t left = gainLeft_;
-    const int32_t right = gainRight_;
-    const int32_t mono = gainMono_;
-    if (output.channels == 2) {
-        if (format_.channels == 1) {
-            for (int32_t i = 0; i < n; ++i) {
-                sum[2 * i] += Scale(in[i], left);
-                sum[2 * i + 1] += Scale(in[i], right);
-            }
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                sum[2 * i] += Scale(in[2 * i], left);
-                sum[2 * i + 1] += Scale(in[2 * i + 1], right);
-            }
-        }
-    } else if (format_.channels == 1) {
-        for (int32_t i = 0; i < n; ++i)
-            sum[i] += Scale(in[i], mono);
-    } else {
-        // Both sides at half level into one.
-        for (int32_t i = 0; i < n; ++i)
-            sum[i] += (in[2 * i] * left + in[2 * i + 1] * right) >> 16;
-    }
+    AddFrames(sum, converted_.data(), n, format_.channels, output.channels, gainLeft_, gainRight_, gainMono_,
+              [](int32_t sample, int32_t gain) { return Scale(sample, gain); });
 }
 
-void OSSoundMixerBuffer::AccumulateLocked(float* __restrict sum, int32_t frames, const OSSoundFormat& output)
+void OSSoundMixerBuffer::AccumulateLocked(float* sum, int32_t frames, const OSSoundFormat& output)
 {
     const int32_t n = PeekFramesLocked(frames);
-    const int16_t* __restrict in = converted_.data();
-    const float left = gainLeft_ / 32768.0f;
-    const float right = gainRight_ / 32768.0f;
-    const float mono = gainMono_ / 32768.0f;
-    if (output.channels == 2) {
-        if (format_.channels == 1) {
-            for (int32_t i = 0; i < n; ++i) {
-                sum[2 * i] += in[i] * left;
-                sum[2 * i + 1] += in[i] * right;
-            }
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                sum[2 * i] += in[2 * i] * left;
-                sum[2 * i + 1] += in[2 * i + 1] * right;
-            }
-        }
-    } else if (format_.channels == 1) {
-        for (int32_t i = 0; i < n; ++i)
-            sum[i] += in[i] * mono;
-    } else {
-        for (int32_t i = 0; i < n; ++i)
-            sum[i] += (in[2 * i] * left + in[2 * i + 1] * right) * 0.5f;
-    }
+    AddFrames(sum, converted_.data(), n, format_.channels, output.channels, gainLeft_ / 32768.0f,
+              gainRight_ / 32768.0f, gainMono_ / 32768.0f, [](float sample, float gain) { return sample * gain; });
 }
 
 void OSSoundMixerBuffer::SkipLocked(int64_t frames, const OSSoundFormat& output)

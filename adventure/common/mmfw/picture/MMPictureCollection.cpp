@@ -391,33 +391,15 @@ void MMPictureLoader::Purge(int32_t index)
 // ---------------------------------------------------------------------------
 // Opening
 
-namespace {
-
-MMPictureLoader* FinishOpen(MMPictureResourceFile* file, UUMemoryStream* stream, bool opened)
-{
-    if (!opened || !file->CheckTimeStamp()) {
-        UUOwned<MMPictureResourceFile>::DestroyObject(file);
-        UUOwned<UUMemoryStream>::DestroyObject(stream);
-        return nullptr;
-    }
-    return ALMake<MMPictureLoader>(file, stream);
-}
-
-} // namespace
-
 MMPictureLoader* MMOpenPictureLoader(const UUDirectory& folder, const char* name, int32_t flags)
 {
-    auto* file = ALMake<MMPictureResourceFile>();
-    const bool opened = file->Open(folder, name, (flags & kMMPictureOpenWantsNames) != 0, false);
-    return FinishOpen(file, nullptr, opened);
+    return MMOpenLoader<MMPictureLoader, MMPictureResourceFile>(folder, name, (flags & kMMPictureOpenWantsNames) != 0);
 }
 
 MMPictureLoader* MMOpenPictureLoaderFromMemory(const void* bytes, int32_t size, const char* name, int32_t flags)
 {
-    auto* stream = ALMake<UUMemoryStream>(bytes, size < 0 ? 0 : size);
-    auto* file = ALMake<MMPictureResourceFile>();
-    const bool opened = file->OpenStream(stream, "", name, (flags & kMMPictureOpenWantsNames) != 0, false);
-    return FinishOpen(file, stream, opened);
+    return MMOpenLoaderFromMemory<MMPictureLoader, MMPictureResourceFile>(bytes, size, name,
+                                                                           (flags & kMMPictureOpenWantsNames) != 0);
 }
 
 void MMDeleteAllPictureCollections()

@@ -3,6 +3,9 @@
 // two-phase loading of everything referenced.
 #include <cstdint>
 
+#include "foundation/uu/UUDirectory.h"
+#include "foundation/uu/UUMemoryStream.h"
+#include "foundation/uu/UUOwned.h"
 #include "mmfw/resource/MMCollection.h"
 
 class MMReferenceManager;
@@ -91,3 +94,35 @@ private:
     Operation allocate_;
     Operation read_;
 };
+
+// Opening a resource file of kind File and building its Loader (File,
+// stream) once its time stamps are accepted: from a folder, or from a copy
+// of bytes in memory (name is then only used in error reports). Null, with
+// the error recorded, on failure. Checksums are not verified.
+template <class Loader, class File>
+Loader* MMFinishLoaderOpen(File* file, UUMemoryStream* stream, bool opened)
+{
+    if (!opened || !file->CheckTimeStamp()) {
+        UUOwned<File>::DestroyObject(file);
+        UUOwned<UUMemoryStream>::DestroyObject(stream);
+        return nullptr;
+    }
+    return ALMake<Loader>(file, stream);
+}
+
+template <class Loader, class File>
+Loader* MMOpenLoader(const UUDirectory& folder, const char* name, bool wantsNames)
+{
+    auto* file = ALMake<File>();
+    const bool opened = file->Open(folder, name, wantsNames, false);
+    return MMFinishLoaderOpen<Loader>(file, static_cast<UUMemoryStream*>(nullptr), opened);
+}
+
+template <class Loader, class File>
+Loader* MMOpenLoaderFromMemory(const void* bytes, int32_t size, const char* name, bool wantsNames)
+{
+    auto* stream = ALMake<UUMemoryStream>(bytes, size < 0 ? 0 : size);
+    auto* file = ALMake<File>();
+    const bool opened = file->OpenStream(stream, "", name, wantsNames, false);
+    return MMFinishLoaderOpen<Loader>(file, stream, opened);
+}

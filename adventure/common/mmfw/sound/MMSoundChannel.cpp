@@ -14,8 +14,8 @@ MMLogicalSoundChannel::MMLogicalSoundChannel(MMSoundGroup* group)
     : group_(group), manager_(group != nullptr ? group->GetSoundManager() : nullptr)
 {
     if (group_ != nullptr) {
-        pauseCount_ = group_->GetPauseCount();
-        muteCount_ = group_->GetMuteCount();
+        pauseCount_ = MMSoundCount(group_->GetPauseCount());
+        muteCount_ = MMSoundCount(group_->GetMuteCount());
         group_->AddChannel(this);
     }
     if (manager_ != nullptr)
@@ -97,30 +97,32 @@ int32_t MMLogicalSoundChannel::GetPosition() const
 
 void MMLogicalSoundChannel::Pause()
 {
-    if (++pauseCount_ == 1)
+    if (pauseCount_.Enter())
         OnPause();
 }
 
 void MMLogicalSoundChannel::Resume()
 {
-    if (pauseCount_ <= 0)
-        return;
-    if (--pauseCount_ == 0)
+    if (pauseCount_.Leave())
         OnResume();
 }
 
 void MMLogicalSoundChannel::Mute()
 {
-    if (++muteCount_ == 1)
+    if (muteCount_.Enter())
         OnMute();
 }
 
 void MMLogicalSoundChannel::Unmute()
 {
-    if (muteCount_ <= 0)
-        return;
-    if (--muteCount_ == 0)
+    if (muteCount_.Leave())
         OnUnmute();
+}
+
+void MMApplyToChannels(const UUList<MMLogicalSoundChannel*>& channels, void (MMLogicalSoundChannel::*operation)())
+{
+    for (MMLogicalSoundChannel* channel : channels)
+        (channel->*operation)();
 }
 
 void MMLogicalSoundChannel::Update()
@@ -142,11 +144,11 @@ void MMLogicalSoundChannel::Update()
         const int32_t start = requestStart_;
         requested_ = false;
         OnStart();
-        if (physical_ == nullptr && muteCount_ == 0)
+        if (physical_ == nullptr && muteCount_.Get() == 0)
             SetPhysicalChannel(CreatePhysicalChannel());
         Seek(start);
     } else if (playing_) {
-        if (physical_ == nullptr && muteCount_ == 0) {
+        if (physical_ == nullptr && muteCount_.Get() == 0) {
             // The sound resumes where it would be now.
             SetPhysicalChannel(CreatePhysicalChannel());
             Seek(GetPosition());
@@ -187,7 +189,7 @@ void MMLogicalSoundChannel::SetPhysicalChannel(MMPhysicalSoundChannel* channel)
 void MMLogicalSoundChannel::ApplyPauseState()
 {
     const int32_t now = ALGetTime();
-    if (pauseCount_ > 0) {
+    if (pauseCount_.Get() > 0) {
         if (pauseState_ == kRunning) {
             time_ = ALTimeDifference(now, time_);
             pauseState_ = kPausedWithoutChannel;

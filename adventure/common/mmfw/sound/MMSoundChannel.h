@@ -12,9 +12,11 @@
 
 #include "foundation/al/ALAllocator.h"
 #include "foundation/uu/UUCallback.h"
+#include "foundation/uu/UUList.h"
 #include "foundation/uu/UUOwned.h"
 #include "mmfw/MMResourceID.h"
 #include "mmfw/MMTaskCallback.h"
+#include "mmfw/sound/MMSoundCount.h"
 #include "mmfw/sound/MMSoundSource.h"
 
 class MMPhysicalSoundChannel;
@@ -85,8 +87,8 @@ public:
     bool IsLooping() const { return looping_; }
     bool HasRequest() const { return requested_; }
     int32_t GetPauseState() const { return pauseState_; }
-    int32_t GetPauseCount() const { return pauseCount_; }
-    int32_t GetMuteCount() const { return muteCount_; }
+    int32_t GetPauseCount() const { return pauseCount_.Get(); }
+    int32_t GetMuteCount() const { return muteCount_.Get(); }
     int32_t GetVolume() const { return volume_; }
     int32_t GetPan() const { return pan_; }
     int32_t GetRate() const { return rate_; }
@@ -130,9 +132,12 @@ private:
     MMSoundManager* manager_;
     UUCallback* update_ = nullptr;
     MMTaskCallback completion_;
-    int32_t pauseCount_ = 0;
-    int32_t muteCount_ = 0;
+    MMSoundCount pauseCount_;
+    MMSoundCount muteCount_;
 };
+
+// Runs an operation (Pause, Resume, Mute, Unmute) on every channel of a list.
+void MMApplyToChannels(const UUList<MMLogicalSoundChannel*>& channels, void (MMLogicalSoundChannel::*operation)());
 
 // Plays any sound of the sound files.
 class MMGenericSoundChannel : public MMLogicalSoundChannel {

@@ -19,53 +19,45 @@ MMSoundGroup::~MMSoundGroup()
 
 void MMSoundGroup::OnPause()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Pause();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Pause);
 }
 
 void MMSoundGroup::OnResume()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Resume();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Resume);
 }
 
 void MMSoundGroup::OnMute()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Mute();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Mute);
 }
 
 void MMSoundGroup::OnUnmute()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Unmute();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Unmute);
 }
 
 void MMSoundGroup::Pause()
 {
-    if (++pauseCount_ == 1)
+    if (pauseCount_.Enter())
         OnPause();
 }
 
 void MMSoundGroup::Resume()
 {
-    if (pauseCount_ <= 0)
-        return;
-    if (--pauseCount_ == 0)
+    if (pauseCount_.Leave())
         OnResume();
 }
 
 void MMSoundGroup::Mute()
 {
-    if (++muteCount_ == 1)
+    if (muteCount_.Enter())
         OnMute();
 }
 
 void MMSoundGroup::Unmute()
 {
-    if (muteCount_ <= 0)
-        return;
-    if (--muteCount_ == 0)
+    if (muteCount_.Leave())
         OnUnmute();
 }
 

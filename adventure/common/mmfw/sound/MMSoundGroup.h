@@ -9,6 +9,7 @@
 
 #include "foundation/al/ALAllocator.h"
 #include "foundation/uu/UUList.h"
+#include "mmfw/sound/MMSoundCount.h"
 
 class MMLogicalSoundChannel;
 class MMSoundManager;
@@ -34,10 +35,10 @@ public:
     void Mute();
     void Unmute();
 
-    int32_t GetPauseCount() const { return pauseCount_; }
-    int32_t GetMuteCount() const { return muteCount_; }
-    bool IsPaused() const { return pauseCount_ > 0; }
-    bool IsMuted() const { return muteCount_ > 0; }
+    int32_t GetPauseCount() const { return pauseCount_.Get(); }
+    int32_t GetMuteCount() const { return muteCount_.Get(); }
+    bool IsPaused() const { return pauseCount_.Get() > 0; }
+    bool IsMuted() const { return muteCount_.Get() > 0; }
     MMSoundManager* GetSoundManager() const { return manager_; }
     const UUList<MMLogicalSoundChannel*>& GetChannels() const { return channels_; }
 
@@ -48,6 +49,6 @@ public:
 private:
     MMSoundManager* manager_;
     UUList<MMLogicalSoundChannel*> channels_;
-    int32_t pauseCount_;
-    int32_t muteCount_;
+    MMSoundCount pauseCount_;
+    MMSoundCount muteCount_;
 };

@@ -309,33 +309,14 @@ void MMSoundLoader::Purge(int32_t index)
 // ---------------------------------------------------------------------------
 // Opening
 
-namespace {
-
-MMSoundLoader* FinishOpen(MMSoundResourceFile* file, UUMemoryStream* stream, bool opened)
-{
-    if (!opened || !file->CheckTimeStamp()) {
-        UUOwned<MMSoundResourceFile>::DestroyObject(file);
-        UUOwned<UUMemoryStream>::DestroyObject(stream);
-        return nullptr;
-    }
-    return ALMake<MMSoundLoader>(file, stream);
-}
-
-} // namespace
-
 MMSoundLoader* MMOpenSoundLoader(const UUDirectory& folder, const char* name)
 {
-    auto* file = ALMake<MMSoundResourceFile>();
-    const bool opened = file->Open(folder, name, false, false);
-    return FinishOpen(file, nullptr, opened);
+    return MMOpenLoader<MMSoundLoader, MMSoundResourceFile>(folder, name, false);
 }
 
 MMSoundLoader* MMOpenSoundLoaderFromMemory(const void* bytes, int32_t size, const char* name)
 {
-    auto* stream = ALMake<UUMemoryStream>(bytes, size < 0 ? 0 : size);
-    auto* file = ALMake<MMSoundResourceFile>();
-    const bool opened = file->OpenStream(stream, "", name, false, false);
-    return FinishOpen(file, stream, opened);
+    return MMOpenLoaderFromMemory<MMSoundLoader, MMSoundResourceFile>(bytes, size, name, false);
 }
 
 // ---------------------------------------------------------------------------

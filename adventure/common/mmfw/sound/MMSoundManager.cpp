@@ -43,55 +43,47 @@ void MMSoundManager::Update()
 
 void MMSoundManager::OnPause()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Pause();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Pause);
 }
 
 void MMSoundManager::OnResume()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Resume();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Resume);
 }
 
 void MMSoundManager::OnMute()
 {
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Mute();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Mute);
     CloseDirectSound();
 }
 
 void MMSoundManager::OnUnmute()
 {
     OpenDirectSound();
-    for (MMLogicalSoundChannel* channel : channels_)
-        channel->Unmute();
+    MMApplyToChannels(channels_, &MMLogicalSoundChannel::Unmute);
 }
 
 void MMSoundManager::Pause()
 {
-    if (++pauseCount_ == 1)
+    if (pauseCount_.Enter())
         OnPause();
 }
 
 void MMSoundManager::Resume()
 {
-    if (pauseCount_ <= 0)
-        return;
-    if (--pauseCount_ == 0)
+    if (pauseCount_.Leave())
         OnResume();
 }
 
 void MMSoundManager::Mute()
 {
-    if (++muteCount_ == 1)
+    if (muteCount_.Enter())
         OnMute();
 }
 
 void MMSoundManager::Unmute()
 {
-    if (muteCount_ <= 0)
-        return;
-    if (--muteCount_ == 0)
+    if (muteCount_.Leave())
         OnUnmute();
 }
 

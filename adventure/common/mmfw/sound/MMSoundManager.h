@@ -14,6 +14,7 @@
 
 #include "foundation/al/ALAllocator.h"
 #include "foundation/uu/UUList.h"
+#include "mmfw/sound/MMSoundCount.h"
 
 class MMLogicalSoundChannel;
 class OSSoundBuffer;
@@ -50,8 +51,8 @@ public:
     // A buffer of bytes in a format word's format, or null without a device.
     OSSoundBuffer* CreateBuffer(uint32_t format, uint32_t bytes);
 
-    int32_t GetPauseCount() const { return pauseCount_; }
-    int32_t GetMuteCount() const { return muteCount_; }
+    int32_t GetPauseCount() const { return pauseCount_.Get(); }
+    int32_t GetMuteCount() const { return muteCount_.Get(); }
     OSSoundDevice* GetDevice() const { return device_; }
     const UUList<MMLogicalSoundChannel*>& GetChannels() const { return channels_; }
 
@@ -66,8 +67,8 @@ protected:
 
 private:
     UUList<MMLogicalSoundChannel*> channels_;
-    int32_t pauseCount_ = 0;
-    int32_t muteCount_ = 1;
+    MMSoundCount pauseCount_;
+    MMSoundCount muteCount_{1};
     OSSoundDevice* device_ = nullptr;
     // The channel an Update runs next (a channel removed meanwhile moves it on).
     UUUntypedListNode* updateNext_ = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/al/ALTime.h"
 #include "mmfw/MMCollection.h"
 #include "mmfw/MMResourceReference.h"
+#include "mmfw/MMTaskManager.h"
 #include "mmfw/sound/MMSoundChannel.h"
 #include "mmfw/sound/MMSoundFormat.h"
 #include "mmfw/sound/MMSoundGroup.h"
@@ -106,6 +108,41 @@ public:
     std::unique_ptr<MMSoundManager> manager;
     std::unique_ptr<MMSoundGroup> group;
 };
+
+// Counts the completions a channel posts, as immediate tasks of a task group
+// of its own.
+class CompletionCounter {
+public:
+    explicit CompletionCounter(MMLogicalSoundChannel& channel)
+    {
+        channel.SetCompletionCallback(MMTaskCallback(
+            &group_, UUCallbackRef(ALMake<UUFunctionCallback<std::function<void()>>>([this] { ++count_; }))));
+    }
+    // Runs the posted tasks; the completions so far.
+    int32_t Count()
+    {
+        tasks_.RunUntil(tasks_.GetTime() + 1);
+        return count_;
+    }
+
+private:
+    MMTaskManager tasks_;
+    MMTaskGroup group_{&tasks_};
+    int32_t count_ = 0;
+};
+
+// Opens a file of one 16-bit 22050 Hz mono tone of ms milliseconds; its
+// samples.
+inline std::vector<int16_t> LoadTone(SoundWorld& world, int32_t ms, bool streamed = false)
+{
+    SoundFileWriter writer;
+    TestSound sound;
+    sound.streaming = streamed ? 1 : 0;
+    sound.samples = TestTone(static_cast<int32_t>(int64_t{22050} * ms / 1000), 1, 22050);
+    writer.AddSound(sound);
+    EXPECT_NE(world.Load(writer), nullptr);
+    return sound.samples;
+}
 
 // Frames of interleaved samples from a first frame on.
 inline std::vector<int16_t> FramesOf(const std::vector<int16_t>& samples, int32_t channels, int64_t first,

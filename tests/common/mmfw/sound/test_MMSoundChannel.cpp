@@ -165,19 +165,13 @@ TEST_F(ChannelTest, PausedWhileMutedTheSoundDoesNotRunOnOrEnd)
 TEST_F(ChannelTest, ALoopingSoundNeverFinishes)
 {
     const std::vector<int16_t> samples = LoadTone(200, true);
-    MMTaskManager tasks;
-    MMTaskGroup taskGroup(&tasks);
-    int32_t completions = 0;
     MMGenericSoundChannel channel(world.group.get());
-    channel.SetCompletionCallback(
-        MMTaskCallback(&taskGroup, UUCallbackRef(ALMake<UUFunctionCallback<std::function<void()>>>(
-                                       std::function<void()>([&] { ++completions; })))));
+    CompletionCounter completions(channel);
     const int32_t start = Start(channel, true);
     RunTo(start + 3000);
-    tasks.RunUntil(100);
     EXPECT_TRUE(channel.IsPlaying());
     EXPECT_FALSE(channel.HasFinished());
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(completions.Count(), 0);
     // Round after round of the sound.
     const std::vector<int16_t> heard = world.Heard(start, Frames(start, start + 2000));
     for (size_t i = 0; i < heard.size(); ++i)
@@ -187,33 +181,24 @@ TEST_F(ChannelTest, ALoopingSoundNeverFinishes)
 TEST_F(ChannelTest, EachSoundPostsOneCompletion)
 {
     LoadTone(300, false);
-    MMTaskManager tasks;
-    MMTaskGroup taskGroup(&tasks);
-    int32_t completions = 0;
     MMGenericSoundChannel channel(world.group.get());
-    channel.SetCompletionCallback(
-        MMTaskCallback(&taskGroup, UUCallbackRef(ALMake<UUFunctionCallback<std::function<void()>>>(
-                                       std::function<void()>([&] { ++completions; })))));
+    CompletionCounter completions(channel);
     const int32_t start = Start(channel);
     RunTo(start + 250);
-    tasks.RunUntil(10);
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(completions.Count(), 0);
     EXPECT_TRUE(channel.IsPlaying());
     // The buffer stops once its cursor passes the last byte (the refill runs
     // every 100 ms).
     RunTo(start + 500);
-    tasks.RunUntil(20);
-    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(completions.Count(), 1);
     EXPECT_FALSE(channel.IsPlaying());
     EXPECT_EQ(channel.GetPhysicalChannel(), nullptr);
     RunTo(start + 1500);
-    tasks.RunUntil(30);
-    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(completions.Count(), 1);
     // Another play, another completion.
     Start(channel);
     RunTo(ALGetTime() + 600);
-    tasks.RunUntil(40);
-    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(completions.Count(), 2);
 }
 
 TEST_F(ChannelTest, PlayWhilePlayingStartsTheNewSoundFromItsStart)
@@ -290,13 +275,8 @@ TEST_F(ChannelTest, WithoutASoundDeviceChannelsFinishInTimeAndNothingIsRebuilt)
 TEST_F(ChannelTest, StopEndsAtOnceWithoutACompletion)
 {
     LoadTone(1000, false);
-    MMTaskManager tasks;
-    MMTaskGroup taskGroup(&tasks);
-    int32_t completions = 0;
     MMGenericSoundChannel channel(world.group.get());
-    channel.SetCompletionCallback(
-        MMTaskCallback(&taskGroup, UUCallbackRef(ALMake<UUFunctionCallback<std::function<void()>>>(
-                                       std::function<void()>([&] { ++completions; })))));
+    CompletionCounter completions(channel);
     const int32_t start = Start(channel);
     RunTo(start + 200);
     channel.Stop();
@@ -306,8 +286,7 @@ TEST_F(ChannelTest, StopEndsAtOnceWithoutACompletion)
     RunTo(start + 400);
     EXPECT_EQ(world.Heard(start + 200, Frames(start + 200, start + 400)),
               std::vector<int16_t>(static_cast<size_t>(Frames(start + 200, start + 400)), 0));
-    tasks.RunUntil(10);
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(completions.Count(), 0);
     // A request not yet started is dropped too.
     channel.Play(SoundWorld::Sound(0, 0), false);
     channel.Stop();

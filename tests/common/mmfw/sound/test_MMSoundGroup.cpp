@@ -8,14 +8,7 @@ namespace {
 
 class GroupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SoundFileWriter writer;
-        TestSound sound;
-        sound.samples = TestTone(22050, 1, 22050);
-        writer.AddSound(sound);
-        ASSERT_NE(world.Load(writer), nullptr);
-    }
+    void SetUp() override { LoadTone(world, 1000); }
     SoundWorld world;
 };
 

@@ -21,14 +21,7 @@ namespace {
 
 class ManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SoundFileWriter writer;
-        TestSound sound;
-        sound.samples = TestTone(22050, 1, 22050);
-        writer.AddSound(sound);
-        ASSERT_NE(world.Load(writer), nullptr);
-    }
+    void SetUp() override { LoadTone(world, 1000); }
     SoundWorld world{4 | kMMSound16Bit | kMMSoundStereo};
 };
 
