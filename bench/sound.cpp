@@ -15,7 +15,7 @@
 #include "foundation/uu/UUBufferedInput.h"
 #include "foundation/uu/UUTXC.h"
 #include "platform/internal/OSSoundMixer.h"
-#include "support/SoundFileWriter.h"
+#include "support/mmfw/SoundFileWriter.h"
 
 namespace {
 

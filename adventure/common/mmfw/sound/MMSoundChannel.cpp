@@ -1,7 +1,7 @@
 #include "mmfw/sound/MMSoundChannel.h"
 
 #include "foundation/al/ALTime.h"
-#include "mmfw/MMResourceReference.h"
+#include "mmfw/resource/MMResourceReference.h"
 #include "mmfw/sound/MMSoundFormat.h"
 #include "mmfw/sound/MMSoundGroup.h"
 #include "mmfw/sound/MMSoundManager.h"

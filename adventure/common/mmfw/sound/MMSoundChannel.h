@@ -14,8 +14,8 @@
 #include "foundation/uu/UUCallback.h"
 #include "foundation/uu/UUList.h"
 #include "foundation/uu/UUOwned.h"
-#include "mmfw/MMResourceID.h"
-#include "mmfw/MMTaskCallback.h"
+#include "mmfw/resource/MMResourceID.h"
+#include "mmfw/task/MMTaskCallback.h"
 #include "mmfw/sound/MMSoundCount.h"
 #include "mmfw/sound/MMSoundSource.h"
 

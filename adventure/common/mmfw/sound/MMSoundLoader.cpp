@@ -9,7 +9,7 @@
 #include "foundation/uu/UUMemoryStream.h"
 #include "foundation/uu/UUSoundBytes.h"
 #include "foundation/uu/UUTXC.h"
-#include "mmfw/MMCollection.h"
+#include "mmfw/resource/MMCollection.h"
 #include "mmfw/sound/MMSoundFormat.h"
 
 namespace {

@@ -35,7 +35,7 @@ MMSoundManager::~MMSoundManager()
 void MMSoundManager::Update()
 {
     for (UUUntypedListNode* node = channels_.BeginNode(); node != channels_.EndNode(); node = updateNext_) {
-        updateNext_ = node->next;
+        updateNext_ = node->next_;
         static_cast<UUListNode<MMLogicalSoundChannel*>*>(node)->value->Update();
     }
     updateNext_ = nullptr;
@@ -119,6 +119,6 @@ void MMSoundManager::RemoveChannel(MMLogicalSoundChannel* channel)
     if (it == channels_.End())
         return;
     if (it.GetNode() == updateNext_)
-        updateNext_ = updateNext_->next;
+        updateNext_ = updateNext_->next_;
     channels_.Erase(it);
 }

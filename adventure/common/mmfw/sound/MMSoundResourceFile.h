@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "foundation/uu/UUVector.h"
-#include "mmfw/MMResourceFile.h"
+#include "mmfw/resource/MMResourceFile.h"
 
 inline constexpr uint16_t kMMSoundFileVersion = 8;
 

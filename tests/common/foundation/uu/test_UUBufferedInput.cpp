@@ -63,4 +63,55 @@ TEST(UUSwapWordsFromBufferedInput, SwapsEveryWord)
     EXPECT_EQ(std::vector<uint8_t>(out, out + 6), (std::vector<uint8_t>{0x02, 0x01, 0x04, 0x03, 0x06, 0x05}));
 }
 
+TEST(UUBufferedInputFromMemory, OffersTheRestAndStopsAtTheEnd)
+{
+    const std::vector<uint8_t> bytes = Ramp(10);
+    UUBufferedInputFromMemory input(bytes.data(), 10);
+    EXPECT_FALSE(input.IsBigEndian());
+    const uint8_t* run = nullptr;
+    EXPECT_EQ(input.Peek(&run), 10);
+    EXPECT_EQ(run, bytes.data());
+    input.Consume(3);
+    EXPECT_EQ(input.GetPosition(), 3);
+    EXPECT_EQ(input.Peek(&run), 7);
+    EXPECT_EQ(run, bytes.data() + 3);
+    // Past the end: the seek stops there and reports the size.
+    EXPECT_EQ(input.Seek(11), 10);
+    EXPECT_TRUE(input.AtEnd());
+    EXPECT_EQ(input.Peek(&run), 0);
+    EXPECT_EQ(input.Seek(-4), 0);
+    input.Consume(25);
+    EXPECT_EQ(input.GetPosition(), 10);
+    // Fill and Detach change nothing.
+    input.Seek(4);
+    input.Fill();
+    input.Detach();
+    EXPECT_EQ(input.GetPosition(), 4);
+}
+
+TEST(UUBufferedInputFromMemory, EmptyAndBadBlocksAreEmpty)
+{
+    const uint8_t byte = 1;
+    for (auto* input : {ALMake<UUBufferedInputFromMemory>(nullptr, 5), ALMake<UUBufferedInputFromMemory>(&byte, -3),
+                        ALMake<UUBufferedInputFromMemory>(&byte, 0)}) {
+        const uint8_t* run = nullptr;
+        EXPECT_TRUE(input->AtEnd());
+        EXPECT_EQ(input->Peek(&run), 0);
+        EXPECT_EQ(input->Seek(3), 0);
+        delete input;
+    }
+}
+
+TEST(UUBufferedInputFromMemory, CarriesTheByteOrderItIsGiven)
+{
+    const std::vector<uint8_t> bytes = {0x12, 0x34, 0x56, 0x78};
+    UUSwapWordsFromBufferedInput swapped(UUOwned<UUBufferedInput>(ALMake<UUBufferedInputFromMemory>(bytes.data(), 4, true)));
+    EXPECT_TRUE(swapped.IsBigEndian());
+    uint8_t out[4] = {};
+    EXPECT_EQ(swapped.Read(out, 4, false), 4);
+    EXPECT_EQ(out[0], 0x34);
+    EXPECT_EQ(out[3], 0x56);
+    EXPECT_TRUE(swapped.AtEnd());
+}
+
 } // namespace

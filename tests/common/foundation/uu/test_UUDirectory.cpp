@@ -8,6 +8,7 @@
 #include "foundation/uu/UUDirectory.h"
 #include "support/foundation/EnvironmentScope.h"
 #include "support/foundation/TempFolder.h"
+#include "support/platform/ScopedEnvironment.h"
 
 TEST(Directory, SettingFromText)
 {
@@ -308,9 +309,9 @@ TEST(SaveFolders, PersonalFolderFromTheUsersSettings)
     temp.MakeFolder("config");
     temp.WriteFile("config/user-dirs.dirs", "# documents\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
                                            "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
-    EnvironmentScope home("HOME", temp.Path("home").string());
+    ScopedEnvironment home("HOME", temp.Path("home").c_str());
     {
-        EnvironmentScope config("XDG_CONFIG_HOME", temp.Path("config").string());
+        ScopedEnvironment config("XDG_CONFIG_HOME", temp.Path("config").c_str());
         UUDirectory folder;
         ASSERT_TRUE(UUGetPersonalDirectory(folder));
         EXPECT_EQ(std::string(folder.Get()), temp.Text("home/Mes documents"));
@@ -318,7 +319,7 @@ TEST(SaveFolders, PersonalFolderFromTheUsersSettings)
     }
     {
         // No settings: $HOME/Documents, created.
-        EnvironmentScope config("XDG_CONFIG_HOME", temp.Path("nothing").string());
+        ScopedEnvironment config("XDG_CONFIG_HOME", temp.Path("nothing").c_str());
         UUDirectory folder;
         ASSERT_TRUE(UUGetPersonalDirectory(folder));
         EXPECT_EQ(std::string(folder.Get()), temp.Text("home/Documents"));

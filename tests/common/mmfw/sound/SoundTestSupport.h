@@ -12,9 +12,9 @@
 
 #include "foundation/af/AFPulseTask.h"
 #include "foundation/al/ALTime.h"
-#include "mmfw/MMCollection.h"
-#include "mmfw/MMResourceReference.h"
-#include "mmfw/MMTaskManager.h"
+#include "mmfw/resource/MMCollection.h"
+#include "mmfw/resource/MMResourceReference.h"
+#include "mmfw/task/MMTaskManager.h"
 #include "mmfw/sound/MMSoundChannel.h"
 #include "mmfw/sound/MMSoundFormat.h"
 #include "mmfw/sound/MMSoundGroup.h"
@@ -22,7 +22,7 @@
 #include "mmfw/sound/MMSoundManager.h"
 #include "platform/OSClock.h"
 #include "platform/headless/OSHeadlessSound.h"
-#include "support/SoundFileWriter.h"
+#include "support/mmfw/SoundFileWriter.h"
 
 class SoundWorld {
 public:

@@ -11,9 +11,9 @@
 #include "SoundTestSupport.h"
 #include "foundation/uu/UUSoundBytes.h"
 #include "foundation/uu/UUTXC.h"
-#include "mmfw/MMTaskManager.h"
+#include "mmfw/task/MMTaskManager.h"
 #include "mmfw/sound/MMSoundPhysicalChannel.h"
-#include "support/ScopedEnvironment.h"
+#include "support/platform/ScopedEnvironment.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "SoundTestSupport.h"
-#include "common/mmfw/resource/ErrorRecord.h"
+#include "support/mmfw/ErrorRecord.h"
 #include "foundation/uu/UUSoundBytes.h"
 #include "foundation/uu/UUTXC.h"
-#include "mmfw/MMCache.h"
+#include "mmfw/resource/MMCache.h"
 
 namespace {
 

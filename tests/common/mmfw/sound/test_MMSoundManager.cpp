@@ -15,7 +15,7 @@
 #include "SoundTestSupport.h"
 #include "mmfw/sound/MMSoundPhysicalChannel.h"
 #include "platform/OSSound.h"
-#include "support/ScopedEnvironment.h"
+#include "support/platform/ScopedEnvironment.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "foundation/uu/UUSoundBytes.h"
 #include "mmfw/sound/MMSoundPhysicalChannel.h"
 #include "platform/OSThread.h"
-#include "support/ScopedEnvironment.h"
+#include "support/platform/ScopedEnvironment.h"
 
 namespace {
 

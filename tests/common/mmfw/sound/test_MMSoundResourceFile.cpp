@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/mmfw/resource/ErrorRecord.h"
+#include "support/mmfw/ErrorRecord.h"
 #include "foundation/uu/UUMemoryStream.h"
 #include "mmfw/sound/MMSoundFormat.h"
 #include "mmfw/sound/MMSoundResourceFile.h"
-#include "support/SoundFileWriter.h"
+#include "support/mmfw/SoundFileWriter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "support/ResourceContainerWriter.h"
+#include "support/mmfw/ResourceContainerWriter.h"
 
 struct TestSound {
     // 0 11025, 1 22050, 2 (and 3) 44100 Hz.

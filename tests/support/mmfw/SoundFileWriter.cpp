@@ -1,4 +1,4 @@
-#include "support/SoundFileWriter.h"
+#include "support/mmfw/SoundFileWriter.h"
 
 #include <cmath>
 #include <cstdlib>

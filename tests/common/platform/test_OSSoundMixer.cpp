@@ -1,70 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <numbers>
-#include <string>
 #include <vector>
 
-#include "common/platform/ThreadHelpers.h"
+#include "SoundSinkTest.h"
 #include "platform/OSSound.h"
-#include "platform/headless/OSHeadlessSound.h"
-#include "support/ScopedEnvironment.h"
 
 namespace {
-
-// A manual clock and a headless sink that the devices opened meanwhile play
-// into.
-class SinkTest : public ::testing::Test {
-protected:
-    void SetUp() override { OSSetHeadlessSoundSink(sink.get()); }
-    void TearDown() override { OSSetHeadlessSoundSink(nullptr); }
-
-    std::unique_ptr<OSSoundDevice> Open(OSSoundFormat output)
-    {
-        std::unique_ptr<OSSoundDevice> device(OSOpenSoundDevice());
-        EXPECT_TRUE(device->SetPrimaryFormat(output));
-        return device;
-    }
-    // Moves the clock in steps, catching the sink up after each.
-    void Run(uint32_t ms, uint32_t step = 10)
-    {
-        for (uint32_t done = 0; done < ms; done += step) {
-            clock.clock.Advance(step);
-            sink->CatchUp();
-        }
-    }
-    std::vector<int16_t> Heard(uint32_t from, int64_t frames) { return sink->GetFrames(sink->FrameAt(from), frames); }
-
-    ManualClockScope clock{70000};
-    std::unique_ptr<OSHeadlessSoundSink> sink = std::make_unique<OSHeadlessSoundSink>();
-};
-
-void Write(OSSoundBuffer& buffer, uint32_t offset, const void* bytes, uint32_t n)
-{
-    void* first = nullptr;
-    void* second = nullptr;
-    uint32_t firstBytes = 0;
-    uint32_t secondBytes = 0;
-    ASSERT_TRUE(buffer.Lock(offset, n, &first, &firstBytes, &second, &secondBytes));
-    std::memcpy(first, bytes, firstBytes);
-    if (secondBytes > 0)
-        std::memcpy(second, static_cast<const uint8_t*>(bytes) + firstBytes, secondBytes);
-    ASSERT_TRUE(buffer.Unlock());
-}
-
-std::vector<int16_t> Ramp(int32_t n, int32_t step = 7)
-{
-    std::vector<int16_t> v(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        v[static_cast<size_t>(i)] = static_cast<int16_t>((i * step) % 20000 - 10000);
-    return v;
-}
-
-constexpr OSSoundFormat kMono22{22050, 1, 16};
-constexpr OSSoundFormat kStereo44{44100, 2, 16};
 
 TEST_F(SinkTest, AtTheOutputRateFramesPassUnchangedAndTheBufferStopsAtItsEnd)
 {
@@ -285,72 +230,6 @@ TEST_F(SinkTest, FrequencyChangesThePitchAndOutOfRangeIsRefused)
     EXPECT_NEAR(CrossingRate(heard, 22050, 1000, 21000), 150.0, 3.0);
     ASSERT_TRUE(buffer->SetFrequency(OS_SOUND_FREQUENCY_ORIGINAL));
     EXPECT_EQ(buffer->GetFrequency(), 22050u);
-}
-
-TEST_F(SinkTest, ClosingTheDeviceLeavesSilenceUntilTheNextOne)
-{
-    const std::vector<int16_t> ones(2205, 500);
-    uint32_t first = 0;
-    uint32_t second = 0;
-    {
-        auto device = Open(kMono22);
-        std::unique_ptr<OSSoundBuffer> buffer(device->CreateBuffer(kMono22, 4410));
-        Write(*buffer, 0, ones.data(), 4410);
-        first = OSClockNow();
-        buffer->Play(true);
-        Run(50);
-    }
-    Run(100);
-    {
-        auto device = Open(kMono22);
-        std::unique_ptr<OSSoundBuffer> buffer(device->CreateBuffer(kMono22, 4410));
-        Write(*buffer, 0, ones.data(), 4410);
-        second = OSClockNow();
-        buffer->Play(true);
-        Run(50);
-    }
-    EXPECT_EQ(sink->GetDeviceCount(), 2);
-    EXPECT_EQ(Heard(first, 1102), std::vector<int16_t>(1102, 500));
-    EXPECT_EQ(Heard(first + 50, 2205), std::vector<int16_t>(2205, 0));
-    EXPECT_EQ(Heard(second, 1102), std::vector<int16_t>(1102, 500));
-}
-
-TEST(OSSoundDevice, RefusesFormatsAndSizesItCannotPlay)
-{
-    ManualClockScope clock;
-    OSHeadlessSoundSink sink;
-    OSSetHeadlessSoundSink(&sink);
-    std::unique_ptr<OSSoundDevice> device(OSOpenSoundDevice());
-    EXPECT_FALSE(device->SetPrimaryFormat({22050, 3, 16}));
-    EXPECT_FALSE(device->SetPrimaryFormat({50, 2, 16}));
-    EXPECT_EQ(device->CreateBuffer({22050, 1, 12}, 100), nullptr);
-    EXPECT_EQ(device->CreateBuffer({22050, 2, 16}, 3), nullptr);
-    EXPECT_EQ(device->CreateBuffer({22050, 2, 16}, OS_SOUND_BUFFER_MAX_BYTES + 1), nullptr);
-    // An 8-bit output is mixed in 16 bits.
-    EXPECT_TRUE(device->SetPrimaryFormat({11025, 1, 8}));
-    EXPECT_EQ(device->GetPrimaryFormat().bitsPerSample, 16);
-    device.reset();
-    OSSetHeadlessSoundSink(nullptr);
-}
-
-TEST(OSSoundDevice, WithoutASoundDeviceBuffersPlayIntoNothingOnTheClock)
-{
-    ManualClockScope clock;
-    ScopedEnvironment headless("ADVENTURE_HEADLESS", "1");
-    std::unique_ptr<OSSoundDevice> device(OSOpenSoundDevice());
-    ASSERT_TRUE(device->SetPrimaryFormat(kStereo44));
-    EXPECT_STREQ(device->GetOutputName(), "none");
-    std::unique_ptr<OSSoundBuffer> buffer(device->CreateBuffer({11025, 1, 16}, 22050)); // one second
-    ASSERT_NE(buffer, nullptr);
-    buffer->Play(false);
-    clock.clock.Advance(400);
-    uint32_t play = 0;
-    buffer->GetCurrentPosition(&play, nullptr);
-    EXPECT_EQ(play, 2u * 4410);
-    clock.clock.Advance(599);
-    EXPECT_EQ(buffer->GetStatus(), OS_SOUND_STATUS_PLAYING);
-    clock.clock.Advance(1);
-    EXPECT_EQ(buffer->GetStatus(), 0u);
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/OSSound.h"
-#include "support/ScopedEnvironment.h"
+#include "support/platform/ScopedEnvironment.h"
 
 namespace {
 
