@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,85 +355,6 @@ TEST_F(LoaderTest, EveryCorruptedByteFailsTheOpenOrPlaysCleanly)
             if (source != nullptr && loader->GetUnpackedSize(i) < (1u << 22))
                 ReadAll(*source);
         }
-    }
-}
-
-// Writes the seed files of the sound-file fuzz target into the folder named
-// by SOUND_WRITE_SEEDS (tests/fuzz/corpus/sound_file).
-TEST(SoundFuzzSeeds, DISABLED_Write)
-{
-    const char* folder = std::getenv("SOUND_WRITE_SEEDS");
-    if (folder == nullptr)
-        GTEST_SKIP() << "set SOUND_WRITE_SEEDS to the seed folder";
-    const auto write = [&](const char* name, const SoundFileWriter& writer) {
-        EXPECT_TRUE(WriteBytesToFile(std::string(folder) + "/" + name, writer.Build())) << name;
-    };
-    {
-        SoundFileWriter w;
-        TestSound s;
-        s.samples = TestTone(2000, 1, 22050);
-        s.attached = {1, 2, 3, 250};
-        w.AddSound(s);
-        write("pcm_mono_attached.mma", w);
-    }
-    {
-        SoundFileWriter w(true, 5);
-        TestSound a;
-        a.rateCode = 2;
-        a.stereo = true;
-        a.samples = TestTone(1500, 2, 44100);
-        w.AddSound(a);
-        TestSound b;
-        b.kind = kMMSoundByteCoded;
-        b.stereo = true;
-        b.samples = TestTone(1500, 2, 22050);
-        w.AddSound(b);
-        write("big_endian_pcm_and_byte_coded.mma", w);
-    }
-    {
-        SoundFileWriter w;
-        TestSound s;
-        s.kind = kMMSoundTransformCoded;
-        s.streaming = 1;
-        s.ratio = 31; // a small head: the rest streams from the file
-        s.samples = TestTone(9000, 1, 22050);
-        s.attached = {9, 9};
-        w.AddSound(s);
-        TestSound t;
-        t.kind = kMMSoundTransformCoded;
-        t.rateCode = 0;
-        t.stereo = true;
-        t.samples = TestTone(3000, 2, 11025);
-        w.AddSound(t);
-        write("transform_coded_streamed.mma", w);
-    }
-    {
-        SoundFileWriter w;
-        TestSound s;
-        s.sixteenBit = false;
-        s.rateCode = 0;
-        s.streaming = 2;
-        for (int32_t i = 0; i < 20000; ++i)
-            s.samples8.push_back(static_cast<uint8_t>(128 + 100 * ((i / 25) % 2 == 0 ? 1 : -1)));
-        w.AddSound(s);
-        TestSound b;
-        b.kind = kMMSoundByteCoded;
-        b.streaming = 1;
-        b.ratio = 16;
-        b.samples = TestTone(6000, 1, 22050);
-        w.AddSound(b);
-        write("eight_bit_and_byte_coded_streamed.mma", w);
-    }
-    {
-        SoundFileWriter w(false, 12);
-        for (int32_t i = 0; i < 20; ++i) {
-            TestSound s;
-            s.samples = TestTone(40 + i, 1, 22050);
-            if (i % 7 == 0)
-                s.attached = std::vector<uint8_t>(3, static_cast<uint8_t>(i));
-            w.AddSound(s);
-        }
-        write("many_sounds_sparse_tables.mma", w);
     }
 }
 
