@@ -1,6 +1,7 @@
 #include "foundation/al/ALThread.h"
 
 #include "foundation/al/ALInitOrder.h"
+#include "foundation/al/ALRule.h"
 
 namespace {
 thread_local ALThread* tThreadSlot = nullptr;
@@ -45,9 +46,10 @@ ALUserThread::ALUserThread()
 
 ALUserThread::~ALUserThread()
 {
-    if (IsStarted() && GetThreadId() != OSGetCurrentThreadId())
-        handle_.Join();
-    // A thread never started is ended by the handle's destructor.
+    ALCheckRule(!running_.load(std::memory_order_acquire),
+                "a user thread is deleted while its body is running (join it first)");
+    // A thread never started is ended by the handle's destructor; one whose
+    // body has returned ends on its own.
 }
 
 bool ALUserThread::Start()
@@ -57,7 +59,11 @@ bool ALUserThread::Start()
     int32_t expected = 0;
     if (!started_.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return false;
-    return handle_.Resume();
+    running_.store(true, std::memory_order_release);
+    if (handle_.Resume())
+        return true;
+    running_.store(false, std::memory_order_release);
+    return false;
 }
 
 bool ALUserThread::Join()
@@ -73,8 +79,10 @@ void ALUserThread::ThreadEntry(void* self)
     ALThreadSlot::Set(thread);
     thread->threadId_.store(OSGetCurrentThreadId(), std::memory_order_release);
     thread->Run();
-    // The owner may delete the object as soon as the body has returned.
     ALThreadSlot::Set(nullptr);
+    // The owner may delete the object from here on: nothing after this line
+    // touches it.
+    thread->running_.store(false, std::memory_order_release);
 }
 
 int32_t ALGetPlatform()

@@ -45,12 +45,18 @@ ALMainThread& ALGetMainThread();
 // suspended; Start lets it run the body once. The owner ends it by telling the
 // body to stop (each subclass has its own way) and calling Join, then deletes
 // the object.
+//
+// Rule: a started thread is deleted only after its body has returned (owners
+// join first; the body never deletes its own object). By the time this
+// class's destructor runs the subclass's members are gone, so waiting there
+// would leave the body running on freed memory: the destructor refuses a
+// body that is still running (or started and not yet returned) loudly
+// (ALBreakRule) instead.
 class ALUserThread : public ALThread {
 public:
     ALUserThread();
-    // A thread never started ends without running the body. A body that still
-    // runs is waited for (as by Join), so the thread never touches the freed
-    // object; owners stop and join it before deleting, as said above.
+    // A thread never started ends without running the body; a started one
+    // must have returned from it (see the rule above).
     ~ALUserThread() override;
 
     // The thread's body, run once on the thread.
@@ -74,6 +80,8 @@ public:
 private:
     OSThread handle_;
     std::atomic<int32_t> started_{0};
+    // From Start until the body has returned.
+    std::atomic<bool> running_{false};
 };
 
 // Platform test of the main driver: 0 on a supported system, 2 on one that is

@@ -5,7 +5,6 @@
 #include "foundation/al/ALThread.h"
 #include "platform/OSEvent.h"
 #include "platform/OSMessageQueue.h"
-#include "support/platform/ThreadHelpers.h"
 
 namespace {
 
@@ -72,30 +71,54 @@ TEST(ALUserThread, DestroyedWithoutStartNeverRuns)
     EXPECT_EQ(runs.load(), 1);
 }
 
-// Deleting a started thread whose body is still running waits for the body,
-// so the thread never runs on freed memory. (A body that still used members
-// of the subclass would already be wrong; this one uses none once released.)
+// Deleting a started thread whose body still runs would leave the body on
+// freed members: the destructor refuses it loudly instead of waiting. Owners
+// stop the body and join before they delete.
 OSEvent gSlowEntered;
 OSEvent gSlowRelease;
-std::atomic<bool> gSlowFinished{false};
 
-TEST(ALUserThread, DestructorWaitsForARunningBody)
+TEST(ALUserThreadDeathTest, DeletingAThreadWhoseBodyStillRunsIsRefused)
 {
     struct Slow : ALUserThread {
         void Run() override
         {
             gSlowEntered.Set();
-            gSlowRelease.Wait();
-            gSlowFinished = true;
+            gSlowRelease.Wait(3000);
         }
     };
-    auto* thread = ALMake<Slow>();
+    EXPECT_DEATH(
+        {
+            auto* thread = ALMake<Slow>();
+            thread->Start();
+            gSlowEntered.Wait();
+            delete thread;
+        },
+        "broken rule: .*running");
+    // Started but not yet in its body counts as running too.
+    EXPECT_DEATH(
+        {
+            auto* thread = ALMake<Slow>();
+            thread->Start();
+            delete thread;
+        },
+        "broken rule: .*running");
+}
+
+// A body that has returned needs no Join before the delete.
+TEST(ALUserThread, ThreadWhoseBodyReturnedIsDeletedWithoutAJoin)
+{
+    std::atomic<int> runs{0};
+    struct Quick : ALUserThread {
+        explicit Quick(std::atomic<int>& r) : runs(r) {}
+        void Run() override { runs.fetch_add(1); }
+        std::atomic<int>& runs;
+    };
+    auto* thread = ALMake<Quick>(runs);
     thread->Start();
-    gSlowEntered.Wait();
-    // Released from another thread, as a rule once the owner is inside delete.
-    TestThread releaser([] { gSlowRelease.Set(); });
+    while (!thread->HasEnded())
+        OSYieldThread();
     delete thread;
-    EXPECT_TRUE(gSlowFinished.load());
+    EXPECT_EQ(runs.load(), 1);
 }
 
 // The window thread joins the stage thread while the stage thread sends to
