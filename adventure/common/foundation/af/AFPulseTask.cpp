@@ -146,8 +146,8 @@ bool AFPulseTaskManager::AddTask(AFPulseTask* task)
     if (!task->manager_.compare_exchange_strong(none, this, std::memory_order_acq_rel))
         return false;
     // Due now (rather than at time 0, which a wrapped clock would put in the
-    // future).
-    task->SetDue(ALGetTime());
+    // future), and never stored as "never" when the clock reads that value.
+    task->SetDue(DueAfter(ALGetTime(), 0));
     {
         ALCriticalSectionLock guard(lock_);
         tasks_.PushBack(task);

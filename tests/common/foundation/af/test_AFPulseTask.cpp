@@ -373,6 +373,20 @@ TEST_F(AFPulseTaskTest, CadenceAcrossTheSignWrap)
     manager.Stop();
 }
 
+// A task added in the millisecond when the clock reads the "never" value is
+// still due at once (not stored as "never").
+TEST_F(AFPulseTaskTest, TaskAddedWhenTheClockReadsTheNeverValueRuns)
+{
+    SetTime(INT_MAX);
+    AFPulseTaskManager manager;
+    RecordingTask task(kAFPulseNever);
+    manager.AddTask(&task);
+    ASSERT_NE(task.GetDue(), kAFPulseNever);
+    ASSERT_TRUE(manager.Start());
+    ASSERT_TRUE(task.WaitForPulses(1));
+    manager.Stop();
+}
+
 TEST_F(AFPulseTaskTest, StartStopLifecycle)
 {
     AFPulseTaskManager manager;
