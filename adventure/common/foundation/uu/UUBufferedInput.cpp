@@ -48,6 +48,12 @@ int32_t UUInputFromBufferedInput::Read(void* buffer, int32_t n, bool wait)
     return delivered;
 }
 
+int32_t UUSwapWordsFromBufferedInput::Seek(int32_t position)
+{
+    holding_ = false;
+    return UUInputFromBufferedInput::Seek(position);
+}
+
 int32_t UUSwapWordsFromBufferedInput::Read(void* buffer, int32_t n, bool wait)
 {
     auto* out = static_cast<uint8_t*>(buffer);
@@ -56,14 +62,35 @@ int32_t UUSwapWordsFromBufferedInput::Read(void* buffer, int32_t n, bool wait)
     if (n <= 0)
         return 0;
     ForEachRun(wait, [&] { return delivered < n; }, [&](const uint8_t* run, int32_t k) {
-        int32_t take = k < n - delivered ? k : n - delivered;
+        int32_t used = 0;
+        if (holding_) {
+            // The run's first byte ends the word the last run began.
+            out[delivered] = run[0];
+            out[delivered + 1] = held_;
+            holding_ = false;
+            delivered += 2;
+            used = 1;
+        }
+        int32_t take = k - used < n - delivered ? k - used : n - delivered;
         take &= ~1; // whole words only
         for (int32_t i = 0; i < take; i += 2) {
-            out[delivered + i] = run[i + 1];
-            out[delivered + i + 1] = run[i];
+            out[delivered + i] = run[used + i + 1];
+            out[delivered + i + 1] = run[used + i];
         }
         delivered += take;
-        return take;
+        used += take;
+        // A run that ends inside a word: its last byte waits for the next.
+        if (delivered < n && k - used == 1) {
+            held_ = run[used];
+            holding_ = true;
+            used += 1;
+        }
+        return used;
     });
+    if (holding_ && Source()->AtEnd()) {
+        // The data ends inside a word.
+        holding_ = false;
+        SetError(UUInputErrorEndOfFile);
+    }
     return delivered;
 }

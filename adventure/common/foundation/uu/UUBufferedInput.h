@@ -109,11 +109,22 @@ private:
     int32_t error_ = UUInputErrorNone;
 };
 
-// 16-bit samples of big-endian data, swapped to the machine's order.
+// 16-bit samples of big-endian data, swapped to the machine's order. A word
+// split between two runs of the source is joined (its first byte is held
+// until the next run comes); a lone byte at the end of the data ends the
+// stream with error 38.
 class UUSwapWordsFromBufferedInput : public UUInputFromBufferedInput {
 public:
     using UUInputFromBufferedInput::UUInputFromBufferedInput;
+    // Not counting a byte held for the next word.
+    int32_t GetPosition() const override { return Source()->GetPosition() - (holding_ ? 1 : 0); }
+    // Drops a held byte.
+    int32_t Seek(int32_t position) override;
     int32_t Read(void* buffer, int32_t n, bool wait) override;
+
+private:
+    uint8_t held_ = 0;
+    bool holding_ = false;
 };
 
 template <class Wanted, class Take>

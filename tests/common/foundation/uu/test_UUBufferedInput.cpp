@@ -114,4 +114,42 @@ TEST(UUBufferedInputFromMemory, CarriesTheByteOrderItIsGiven)
     EXPECT_TRUE(swapped.AtEnd());
 }
 
+// Odd-length data: a lone trailing byte ends the stream with error 38
+// instead of leaving a reader waiting for a word that never comes.
+TEST(UUSwapWordsFromBufferedInput, ALoneTrailingByteEndsTheStreamWithAnError)
+{
+    for (const bool wait : {true, false}) {
+        UUSwapWordsFromBufferedInput input(MakeScriptedInput({0x01, 0x02, 0x03, 0x04, 0x05}, {}, nullptr, true));
+        uint8_t out[6] = {};
+        EXPECT_EQ(input.Read(out, 6, wait), 4);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x02, 0x01, 0x04, 0x03}));
+        EXPECT_TRUE(input.AtEnd());
+        EXPECT_EQ(input.GetError(), 38);
+        EXPECT_EQ(input.Read(out, 2, wait), 0);
+    }
+}
+
+// A word split between two runs is joined, also when the second run comes
+// only with a later read.
+TEST(UUSwapWordsFromBufferedInput, AWordSplitBetweenRunsIsJoined)
+{
+    const std::vector<uint8_t> data = Ramp(12);
+    UUSwapWordsFromBufferedInput input(MakeScriptedInput(data, {3, 1, 5, 0}, nullptr, true));
+    uint8_t out[12] = {};
+    // Runs of 3, 1 and 5 bytes; the last ends inside a word and nothing more
+    // is buffered.
+    EXPECT_EQ(input.Read(out, 12, false), 8);
+    EXPECT_EQ(input.GetPosition(), 8);
+    EXPECT_EQ(input.Read(out + 8, 4, true), 4);
+    for (size_t i = 0; i < 12; i += 2) {
+        EXPECT_EQ(out[i], data[i + 1]) << i;
+        EXPECT_EQ(out[i + 1], data[i]) << i;
+    }
+    EXPECT_TRUE(input.AtEnd());
+    EXPECT_EQ(input.GetError(), 0);
+    // A seek drops a half-read word.
+    EXPECT_EQ(input.Seek(0), 0);
+    EXPECT_EQ(input.GetPosition(), 0);
+}
+
 } // namespace
