@@ -23,7 +23,8 @@ AFBufferedInputFromAsyncFile::AFBufferedInputFromAsyncFile(AFPulseTaskManager* m
       fileLock_(fileLock),
       manager_(manager)
 {
-    if (ring_ == nullptr || ringSize_ <= 0 || chunkSize_ <= 0 || file_ == nullptr || baseOffset_ < 0) {
+    if (ring_ == nullptr || ringSize_ <= 0 || chunkSize_ <= 0 || file_ == nullptr || fileLock_ == nullptr ||
+        baseOffset_ < 0) {
         // Nothing can be read: the input reports the error instead.
         SetError(UUInputErrorInvalidData);
         ringSize_ = ringSize_ > 0 ? ringSize_ : 1;
@@ -99,7 +100,7 @@ int32_t AFBufferedInputFromAsyncFile::Seek(int32_t position)
 
 bool AFBufferedInputFromAsyncFile::ReadChunk()
 {
-    if (GetError() != UUInputErrorNone)
+    if (error_.load(std::memory_order_acquire) != UUInputErrorNone)
         return false;
     const int32_t read = readPos_.load(std::memory_order_acquire);
     const int32_t fill = fillPos_.load(std::memory_order_acquire);
@@ -112,20 +113,52 @@ bool AFBufferedInputFromAsyncFile::ReadChunk()
     if (n <= 0)
         return false;
     bool ok;
+    bool cut = false;
     {
         ALCriticalSectionLock holdFile(*fileLock_);
-        ok = file_->Seek(static_cast<int64_t>(baseOffset_) + fill, UUSeekStart) &&
-             file_->Read(ring_ + fill % ringSize_, n);
+        const int64_t at = static_cast<int64_t>(baseOffset_) + fill;
+        uint8_t* into = ring_ + fill % ringSize_;
+        ok = file_->Seek(at, UUSeekStart) && file_->Read(into, n);
+        if (!ok && file_->GetError() == UUStreamErrorShortRead) {
+            // A file cut short: the bytes in front of the cut still count.
+            // They are read again, and the file is left without the error
+            // (the input keeps its own).
+            file_->SetError(0);
+            const int64_t left = file_->Seek(at, UUSeekStart) ? file_->GetRemaining() : -1;
+            if (left >= 0 && left < n && (left == 0 || file_->Read(into, static_cast<int32_t>(left)))) {
+                n = static_cast<int32_t>(left);
+                cut = true;
+                ok = true;
+            } else if (file_->GetError() == 0) {
+                file_->SetError(UUStreamErrorShortRead);
+            }
+        }
     }
     if (!ok) {
-        // A failed or short read stops the fill; the consumer sees the error
-        // instead of stale bytes.
+        // A failed read stops the fill; the consumer sees the error instead
+        // of stale bytes.
         const int32_t fileError = file_->GetError();
         SetError(fileError != 0 ? fileError : UUInputErrorEndOfFile);
         return false;
     }
     fillPos_.store(fill + n, std::memory_order_release);
+    if (cut) {
+        // The consumer gets what was read, then the error.
+        SetError(UUInputErrorEndOfFile);
+        return false;
+    }
     return true;
+}
+
+int32_t AFBufferedInputFromAsyncFile::GetError() const
+{
+    // Reported once the bytes read before it are used up: an input with an
+    // error offers nothing more.
+    const int32_t error = error_.load(std::memory_order_acquire);
+    if (error != UUInputErrorNone &&
+        readPos_.load(std::memory_order_acquire) < fillPos_.load(std::memory_order_acquire))
+        return UUInputErrorNone;
+    return error;
 }
 
 void AFBufferedInputFromAsyncFile::Fill()
@@ -140,7 +173,7 @@ int32_t AFBufferedInputFromAsyncFile::Pulse()
     ALCriticalSectionLock hold(lock_);
     ReadChunk();
     const int32_t fill = fillPos_.load(std::memory_order_acquire);
-    if (GetError() != UUInputErrorNone || fill >= totalLength_)
+    if (error_.load(std::memory_order_acquire) != UUInputErrorNone || fill >= totalLength_)
         return INT_MAX;
     if (fill >= static_cast<int64_t>(readPos_.load(std::memory_order_acquire)) + ringSize_)
         return 250;

@@ -21,9 +21,10 @@ public:
     using UUBufferedInput::operator delete;
 
     // ring (ringSize bytes) is not owned; the file and its lock are shared
-    // with the loader. prefilled: the caller has read the region's start into
-    // the ring already. The task is added to the manager, so it is pulsed at
-    // once.
+    // with the loader (without a ring, file or lock the input reports error
+    // 13 and reads nothing). prefilled: the caller has read the region's
+    // start into the ring already. The task is added to the manager, so it
+    // is pulsed at once.
     AFBufferedInputFromAsyncFile(AFPulseTaskManager* manager, uint8_t* ring, int32_t ringSize, int32_t chunkSize,
                                  UURandomAccessReader* file, int32_t baseOffset, int32_t totalLength,
                                  ALCriticalSection* fileLock, bool prefilled);
@@ -41,7 +42,9 @@ public:
     void Fill() override;
     int32_t Peek(const uint8_t** data) override;
     void Consume(int32_t n) override;
-    int32_t GetError() const override { return error_.load(std::memory_order_acquire); }
+    // The first error met; reported once the bytes read before it have been
+    // consumed (a cut file offers the bytes in front of the cut first).
+    int32_t GetError() const override;
 
     // One chunk; INT_MAX when the region is read (or a read failed), 250 when
     // the ring is full, else 0.
@@ -50,7 +53,10 @@ public:
     int32_t GetFillPosition() const { return fillPos_.load(std::memory_order_acquire); }
 
 private:
-    // Reads one chunk under lock_; false when nothing could be read.
+    // Reads one chunk under lock_; false when nothing more can be read now
+    // (the ring is full, the region read, or a read failed). A chunk that
+    // runs past the end of the file brings the bytes up to the end and sets
+    // error 38.
     bool ReadChunk();
     void SetError(int32_t error);
 

@@ -49,6 +49,20 @@ struct Rig {
     int32_t base_;
 };
 
+// A plain stream over an input the test keeps (the rig owns its input).
+struct Borrowed : UUBufferedInput {
+    explicit Borrowed(UUBufferedInput* in) : in_(in) {}
+    bool IsBigEndian() const override { return in_->IsBigEndian(); }
+    bool AtEnd() const override { return in_->AtEnd(); }
+    int32_t GetPosition() const override { return in_->GetPosition(); }
+    int32_t Seek(int32_t p) override { return in_->Seek(p); }
+    void Fill() override { in_->Fill(); }
+    int32_t Peek(const uint8_t** d) override { return in_->Peek(d); }
+    void Consume(int32_t n) override { in_->Consume(n); }
+    int32_t GetError() const override { return in_->GetError(); }
+    UUBufferedInput* in_;
+};
+
 TEST(AFBufferedInputFromAsyncFile, ShortRegionIsReadWholeThenSleeps)
 {
     Rig rig(1000, 128, 100, 40, 60);
@@ -104,21 +118,8 @@ TEST(AFBufferedInputFromAsyncFile, PrefilledStartAndSynchronousFill)
     EXPECT_EQ(rig.input.GetFillPosition(), 64);
     Rig empty(1000, 64, 16, 10, 100);
     uint8_t out[100] = {};
-    // Through a plain stream (over a borrowing input, as the rig owns its
-    // input): without wait an empty ring gives nothing; with wait it fills
-    // synchronously.
-    struct Borrowed : UUBufferedInput {
-        explicit Borrowed(UUBufferedInput* in) : in_(in) {}
-        bool IsBigEndian() const override { return in_->IsBigEndian(); }
-        bool AtEnd() const override { return in_->AtEnd(); }
-        int32_t GetPosition() const override { return in_->GetPosition(); }
-        int32_t Seek(int32_t p) override { return in_->Seek(p); }
-        void Fill() override { in_->Fill(); }
-        int32_t Peek(const uint8_t** d) override { return in_->Peek(d); }
-        void Consume(int32_t n) override { in_->Consume(n); }
-        int32_t GetError() const override { return in_->GetError(); }
-        UUBufferedInput* in_;
-    };
+    // Through a plain stream: without wait an empty ring gives nothing; with
+    // wait it fills synchronously.
     UUInputFromBufferedInput stream(UUOwned<UUBufferedInput>(ALMake<Borrowed>(&empty.input)));
     EXPECT_EQ(stream.Read(out, 100, false), 0);
     EXPECT_EQ(stream.Read(out, 100, true), 100);
@@ -126,7 +127,10 @@ TEST(AFBufferedInputFromAsyncFile, PrefilledStartAndSynchronousFill)
     EXPECT_EQ(stream.GetError(), 0);
 }
 
-TEST(AFBufferedInputFromAsyncFile, FailedReadStopsAndIsReported)
+// A region that runs past the end of a cut file: the bytes in front of the
+// cut are offered (also those of the chunk that runs past it), then the
+// error.
+TEST(AFBufferedInputFromAsyncFile, CutFileOffersWhatWasReadThenTheError)
 {
     // The region runs 200 bytes past the end of the file.
     Rig rig(1000, 256, 64, 900, 300);
@@ -134,14 +138,42 @@ TEST(AFBufferedInputFromAsyncFile, FailedReadStopsAndIsReported)
     while (rig.input.Pulse() != INT_MAX && pulses < 100)
         ++pulses;
     EXPECT_LT(pulses, 100);
+    EXPECT_EQ(rig.input.GetFillPosition(), 100); // the chunk at 964 brought 36 bytes
+    EXPECT_EQ(rig.Offered(), rig.Region(0, 100));
+    EXPECT_EQ(rig.input.GetError(), 0);
+    rig.input.Consume(60);
+    EXPECT_EQ(rig.input.GetError(), 0);
+    rig.input.Consume(40);
     EXPECT_EQ(rig.input.GetError(), 38);
-    EXPECT_EQ(rig.input.GetFillPosition(), 64); // the chunk at 964 came up short
-    EXPECT_EQ(rig.Offered(), rig.Region(0, 64));
     // Nothing more is offered and a waiting reader does not spin.
-    rig.input.Consume(64);
     rig.input.Fill();
     EXPECT_TRUE(rig.Offered().empty());
     EXPECT_FALSE(rig.input.AtEnd());
+
+    // A reader gets every byte before the cut, then the error.
+    Rig again(1000, 256, 64, 900, 300);
+    UUInputFromBufferedInput stream(UUOwned<UUBufferedInput>(ALMake<Borrowed>(&again.input)));
+    uint8_t out[300] = {};
+    EXPECT_EQ(stream.Read(out, 300, true), 100);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 100), again.Region(0, 100));
+    EXPECT_EQ(stream.GetError(), 38);
+}
+
+// Without a file lock nothing can be read: the input reports a bad argument
+// instead of reading unguarded.
+TEST(AFBufferedInputFromAsyncFile, MissingFileLockIsABadArgument)
+{
+    std::vector<uint8_t> data = Pattern(100);
+    UUMemoryStream file(data.data(), 100);
+    std::vector<uint8_t> ring(64);
+    AFPulseTaskManager manager;
+    AFBufferedInputFromAsyncFile input(&manager, ring.data(), 64, 16, &file, 0, 100, nullptr, false);
+    EXPECT_EQ(input.Pulse(), INT_MAX);
+    input.Fill();
+    const uint8_t* p = nullptr;
+    EXPECT_EQ(input.Peek(&p), 0);
+    EXPECT_EQ(input.GetError(), UUInputErrorInvalidData);
+    input.Detach();
 }
 
 TEST(AFBufferedInputFromAsyncFile, ConsumerAndWorkerAgreeUnderLoad)
