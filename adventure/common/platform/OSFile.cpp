@@ -23,7 +23,8 @@ bool OSNativePath(const char* path, char* out, int32_t capacity)
 namespace {
 int OpenNative(const char* native, OSFileMode mode, int* file)
 {
-    int flags = O_CLOEXEC;
+    // Without blocking: opening a FIFO to read would wait for a writer.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case OSFileModeRead:
         flags |= O_RDONLY;
@@ -34,6 +35,9 @@ int OpenNative(const char* native, OSFileMode mode, int* file)
     case OSFileModeOpenAlways:
         flags |= O_RDWR | O_CREAT;
         break;
+    case OSFileModeOpenExisting:
+        flags |= O_RDWR;
+        break;
     default:
         return EINVAL;
     }
@@ -43,12 +47,20 @@ int OpenNative(const char* native, OSFileMode mode, int* file)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno;
-    // Folders open for reading on POSIX; a file object never is one.
+    // Folders, FIFOs and devices open on POSIX; a file object is only ever
+    // a regular file.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
         ::close(fd);
-        return EISDIR;
+        return e;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    }
+    // Reads and writes of a regular file then block as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *file = fd;
     return 0;
 }

@@ -11,6 +11,8 @@ enum OSFileMode : int32_t {
     OSFileModeCreate = 1,
     // Read and write; created when missing, kept when it exists.
     OSFileModeOpenAlways = 2,
+    // Read and write; the file must exist (nothing is created or cut).
+    OSFileModeOpenExisting = 3,
 };
 
 // Origins of a seek.
@@ -27,7 +29,9 @@ constexpr int32_t OSMaxNativePath = 4096;
 
 // Opens path in mode into *file. When a file to read is not found, its
 // folder is searched for a name that matches ignoring case, or the name with
-// ";1" after it (as discs copied from other systems may have).
+// ";1" after it (as discs copied from other systems may have). Only regular
+// files open: a folder, FIFO, device or socket is refused (access denied),
+// without waiting for the other end of a FIFO.
 int32_t OSOpenFile(const char* path, OSFileMode mode, int* file);
 // Closes a file; OSInvalidFile does nothing.
 int32_t OSCloseFile(int file);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +43,8 @@ TEST(OSFile, ReadsAndWritesLoopOverPartialTransfers)
 
 TEST(OSFile, ErrnoReachesTheCaller)
 {
-    int file = OSInvalidFile;
-    ASSERT_EQ(OSOpenFile("/dev/full", OSFileModeOpenAlways, &file), 0);
+    int file = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
     int64_t done = 0;
     EXPECT_EQ(OSWriteFile(file, "x", 1, &done), OSErrorDiskFull);
     EXPECT_EQ(OSCloseFile(file), 0);
@@ -147,4 +150,57 @@ TEST(OSFile, TestsMakeChosenCallsFail)
     OSFailFileCallForTesting(OSFileCall::Rename, 0, OSErrorAccessDenied);
     OSClearFileFaultsForTesting();
     EXPECT_EQ(OSRenameEntry(path.c_str(), (folder / "moved").c_str()), 0);
+}
+
+// Only regular files open: a FIFO, a device or a folder where a file is
+// expected is refused at once, in every mode, and nothing is created in
+// its place.
+TEST(OSFile, SpecialFilesAreRefusedWithoutBlocking)
+{
+    ScratchFolder folder("fifo");
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (OSFileMode mode : {OSFileModeRead, OSFileModeCreate, OSFileModeOpenAlways, OSFileModeOpenExisting}) {
+        std::atomic<bool> done{false};
+        int32_t result = -1;
+        int file = OSInvalidFile;
+        std::thread opener([&] {
+            result = OSOpenFile(fifo.c_str(), mode, &file);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!done) {
+            // Blocked on the FIFO: a writer that comes and goes lets it go.
+            const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            opener.join();
+            ::close(writer);
+            ADD_FAILURE() << "opening a FIFO blocked, mode " << mode;
+        } else {
+            opener.join();
+        }
+        EXPECT_EQ(result, OSErrorAccessDenied) << mode;
+        EXPECT_EQ(file, OSInvalidFile) << mode;
+        OSCloseFile(file);
+    }
+    int file = OSInvalidFile;
+    for (const char* special : {"/dev/null", "/dev/zero", "/tmp"})
+        EXPECT_EQ(OSOpenFile(special, OSFileModeRead, &file), OSErrorAccessDenied) << special;
+    EXPECT_EQ(file, OSInvalidFile);
+}
+
+TEST(OSFile, OpenExistingNeitherCreatesNorCuts)
+{
+    ScratchFolder folder("existing");
+    const std::string path = folder / "file";
+    int file = OSInvalidFile;
+    EXPECT_EQ(OSOpenFile(path.c_str(), OSFileModeOpenExisting, &file), OSErrorFileNotFound);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    WriteText(path, "abc");
+    ASSERT_EQ(OSOpenFile(path.c_str(), OSFileModeOpenExisting, &file), 0);
+    int64_t done = 0;
+    ASSERT_EQ(OSWriteFile(file, "x", 1, &done), 0);
+    EXPECT_EQ(OSCloseFile(file), 0);
+    EXPECT_EQ(ReadText(path), "xbc");
 }

@@ -58,10 +58,11 @@ bool UUFile::Reopen()
         fileHandle_ = OSInvalidFile;
         isOpen_ = false;
     }
-    // Reopening to read must not create or cut anything.
-    const int32_t mode = mode_ == UUFileModeCreate ? UUFileModeOpenAlways : mode_;
+    // Reopening never creates or cuts anything: a file that went away stays
+    // away.
+    const OSFileMode mode = mode_ == UUFileModeRead ? OSFileModeRead : OSFileModeOpenExisting;
     int handle = OSInvalidFile;
-    if (path_[0] == '\0' || OSOpenFile(path_, static_cast<OSFileMode>(mode), &handle) != 0)
+    if (path_[0] == '\0' || OSOpenFile(path_, mode, &handle) != 0)
         return false;
     fileHandle_ = handle;
     isOpen_ = true;

@@ -53,8 +53,9 @@ public:
     bool Lock();
 
 protected:
-    // Closes the file and opens the same path again in the same mode,
-    // keeping the error as it is; false when that fails.
+    // Closes the file and opens the same path again for the same access,
+    // keeping the error as it is; false when that fails. It never creates
+    // or cuts the file.
     bool Reopen();
     // Renames the file's entry to path and keeps it open under that name.
     bool RenameTo(const char* path);

@@ -158,6 +158,32 @@ TEST(RecoverableCDFile, DiscThatStaysAwayIsAskedForAgain)
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
 }
 
+// A file opened for writing whose medium went away is opened again only if
+// it is still there: the retry never creates (or cuts) a file.
+TEST(RecoverableCDFile, ReopenNeverCreatesAVanishedFile)
+{
+    for (const int32_t mode : {UUFileModeCreate, UUFileModeOpenAlways}) {
+        TempFolder temp;
+        FaultyDiscFile file(temp.Folder(), "written.dat", mode);
+        ASSERT_TRUE(file.IsOpen());
+        ASSERT_TRUE(file.Write("0123456789", 10));
+        ASSERT_TRUE(file.Seek(0, UUSeekStart));
+        std::filesystem::remove(temp.Path("written.dat"));
+        static int asked = 0;
+        asked = 0;
+        // Yes once, then no.
+        UUMissingCDPrompt previous = UUMissingCDPromptHook.exchange([] { return ++asked == 1; });
+        file.failures = 1;
+        char buffer[10];
+        const bool read = file.Read(buffer, 10);
+        UUMissingCDPromptHook.store(previous);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(asked, 2) << mode;
+        EXPECT_TRUE(OSIsMediaError(file.GetError())) << mode;
+        EXPECT_FALSE(std::filesystem::exists(temp.Path("written.dat"))) << mode;
+    }
+}
+
 TEST(RecoverableCDFile, DefaultPromptShowsTheShippedTextsThroughTheBoxHook)
 {
     static std::string text;
