@@ -58,9 +58,16 @@ void UUUntypedList::SpliceRange(UUUntypedListNode* position, UUUntypedList& othe
 {
     if (first == last)
         return;
-    if (&other == this && position == last)
-        return;
-    if (&other != this) {
+    if (&other == this) {
+        if (position == last)
+            return;
+        // A run moved to a place inside itself (its own first node among
+        // them) would link the run to itself: refused.
+        for (UUUntypedListNode* p = first; p != last; p = p->next_) {
+            if (p == position)
+                return;
+        }
+    } else {
         int32_t moved = 0;
         if (first == other.anchor_->next_ && last == other.anchor_) {
             moved = other.anchor_->count_;

@@ -55,7 +55,9 @@ public:
     void EraseRange(UUUntypedListNode* first, UUUntypedListNode* last);
     // Unlinks one node without destroying it.
     void Unlink(UUUntypedListNode* node);
-    // Moves [first, last) of other before position.
+    // Moves [first, last) of other before position. Within one list, a
+    // position inside the run (its first node among them) is refused and
+    // nothing changes.
     void SpliceRange(UUUntypedListNode* position, UUUntypedList& other, UUUntypedListNode* first,
                      UUUntypedListNode* last);
     void SpliceAll(UUUntypedListNode* position, UUUntypedList& other);

@@ -126,9 +126,12 @@ public:
     void EraseAt(int32_t index, int32_t n = 1) { Erase(data_ + index, data_ + index + n); }
     void Clear() { Erase(Begin(), End()); }
 
-    // Sets the count to n, value-initialising new elements.
+    // Sets the count to n, value-initialising new elements. A negative n is
+    // refused (nothing changes).
     void Resize(int32_t n)
     {
+        if (n < 0)
+            return;
         if (n < count_) {
             Erase(data_ + n, End());
             return;

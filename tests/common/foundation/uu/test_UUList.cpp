@@ -78,6 +78,35 @@ TEST(UUList, SpliceMovesNodesAndCounts)
     EXPECT_EQ(a.GetCount(), 8);
 }
 
+// The values met walking forwards and backwards, at most limit of each (a
+// damaged list may be a cycle).
+std::vector<int> Walk(const UUList<int>& list, bool forwards, int limit = 100)
+{
+    std::vector<int> out;
+    UUUntypedListNode* n = forwards ? list.BeginNode() : list.EndNode()->previous_;
+    for (; n != list.EndNode() && limit-- > 0; n = forwards ? n->next_ : n->previous_)
+        out.push_back(static_cast<UUListNode<int>*>(n)->value);
+    return out;
+}
+
+// Moving a run of a list to a place inside itself (before its own first node,
+// or between its nodes) is refused: the list stays as it was, not a cycle.
+TEST(UUList, SpliceOfARunIntoItselfIsRefused)
+{
+    // {position, first, last} as values; 6 stands for the end.
+    const int cases[][3] = {{2, 2, 5}, {3, 2, 5}, {4, 2, 5}, {1, 0, 6}, {0, 0, 6}, {5, 3, 6}};
+    for (const auto& c : cases) {
+        UUList<int> a;
+        for (int i = 0; i < 6; ++i)
+            a.PushBack(i);
+        const auto at = [&](int v) { return v == 6 ? a.End() : a.Find(v); };
+        a.Splice(at(c[0]), a, at(c[1]), at(c[2]));
+        EXPECT_EQ(Walk(a, true), (std::vector<int>{0, 1, 2, 3, 4, 5})) << c[0] << " " << c[1] << " " << c[2];
+        EXPECT_EQ(Walk(a, false), (std::vector<int>{5, 4, 3, 2, 1, 0})) << c[0] << " " << c[1] << " " << c[2];
+        EXPECT_EQ(a.GetCount(), 6);
+    }
+}
+
 struct Item {
     int key;
     int order;

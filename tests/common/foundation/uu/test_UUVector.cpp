@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/uu/UUOwned.h"
@@ -110,6 +111,19 @@ TEST(UUVector, FindSwapResizeAndCopy)
     EXPECT_GE(c.GetCapacity(), 8); // storage never shrinks
     a = c;
     EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{0, 8}));
+}
+
+TEST(UUVector, ResizeToANegativeCountIsRefused)
+{
+    UUVector<int> v;
+    for (int i : {1, 2, 3})
+        v.PushBack(i);
+    v.Resize(-1);
+    v.Resize(INT32_MIN);
+    EXPECT_EQ(v.GetCount(), 3);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), (std::vector<int>{1, 2, 3}));
+    v.PushBack(4);
+    EXPECT_EQ(v.Back(), 4);
 }
 
 } // namespace
