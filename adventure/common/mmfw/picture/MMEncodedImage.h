@@ -19,6 +19,8 @@ public:
     // The largest expanded row drawn from the stack; wider rows use a
     // buffer of their own.
     static constexpr int32_t kScratchRowBytes = 2560;
+    // Every offset is 16-bit, so the data is at most this long.
+    static constexpr uint32_t kMaxDataBytes = 65535;
 
     MMEncodedImage() = default;
     MMEncodedImage(const UUBoxBase& imageBox, int32_t imageFormat, int32_t imageSubFormat, const uint8_t* imageData,

@@ -37,6 +37,11 @@ int64_t PlainRowBytes(int32_t width, int32_t bytesPerPixel)
     return (static_cast<int64_t>(width) * bytesPerPixel + 3) & ~int64_t{3};
 }
 
+// The most LZO1X can unpack from one packed byte: a match or literal length
+// grows by 255 for each zero byte of its length, and nothing else reaches
+// as far.
+constexpr int64_t kLZOMaxExpansion = 255;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -125,9 +130,12 @@ MMPictureLoader::MMPictureLoader(MMPictureResourceFile* file, UUMemoryStream* ow
       count_(cache_.GetEntryCount())
 {
     SetReferenceManager(&manager_);
+    failed_.Resize(count_);
+    // The scratch of a commit is sized by these: pictures whose tables are
+    // refused never load and do not count.
     for (int32_t i = 0; i < count_; ++i) {
         const uint32_t unpacked = file_->GetUnpackedSize(i);
-        if (unpacked == 0)
+        if (unpacked == 0 || !CheckTables(i))
             continue;
         if (unpacked > largestUnpacked_)
             largestUnpacked_ = unpacked;
@@ -211,28 +219,46 @@ bool MMPictureLoader::CheckTables(int32_t index) const
     // Blended 8-bit pixels read their transparency from a palette.
     if (indexed && kind == kMMPictureNoPalette && file_->GetTransparencyMode(index) == MMTransparencyMode::kBlend)
         return false;
+    // Every size the tables claim is checked here, before a block is sized
+    // by it: a tiny damaged file must not make each lock allocate and clear
+    // a huge block only to fail.
     const int64_t block = GetBlockSize(index);
     if (block <= 0 || block > INT32_MAX)
         return false;
     if (file_->GetUnpackedSize(index) != 0) {
         const uint32_t packed = file_->GetSubfileSize(index);
-        if (packed == 0 || packed > INT32_MAX)
+        if (packed == 0 || packed > INT32_MAX || block > kLZOMaxExpansion * packed)
             return false;
     }
     const int64_t data = block - (kind == kMMPictureOwnPalette ? kMMPaletteBytes : 0);
     if (file_->IsEncoded(index))
-        return data >= 2 * (2 * static_cast<int64_t>(size.dy) + 1);
+        return data >= 2 * (2 * static_cast<int64_t>(size.dy) + 1) && data <= MMEncodedImage::kMaxDataBytes;
     return data == size.dy * PlainRowBytes(size.dx, indexed ? 1 : 4);
 }
 
 bool MMPictureLoader::AllocateResource(int32_t index)
 {
-    if (!CheckTables(index))
+    if (!CheckTables(index) || HasFailed(index))
         return false;
     return helper_.AllocateAndLock(index, GetBlockSize(index));
 }
 
+bool MMPictureLoader::HasFailed(int32_t index) const
+{
+    return index >= 0 && index < failed_.GetCount() && failed_[index] != 0;
+}
+
 bool MMPictureLoader::ReadResource(int32_t index)
+{
+    const bool ok = ReadData(index);
+    // Bad data stays bad: the picture is not read again while this file is
+    // open.
+    if (!ok && index >= 0 && index < failed_.GetCount())
+        failed_[index] = 1;
+    return ok;
+}
+
+bool MMPictureLoader::ReadData(int32_t index)
 {
     if (!CheckTables(index))
         return false;

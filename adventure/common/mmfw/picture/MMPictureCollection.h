@@ -10,6 +10,7 @@
 #include "foundation/uu/UUDirectory.h"
 #include "foundation/uu/UUGeometry.h"
 #include "foundation/uu/UUOwned.h"
+#include "foundation/uu/UUVector.h"
 #include "mmfw/picture/MMEncodedImage.h"
 #include "mmfw/picture/MMPictureResourceFile.h"
 #include "mmfw/resource/MMCache.h"
@@ -68,16 +69,20 @@ public:
     void Unlock(int32_t index) override;
     void Purge(int32_t index) override;
 
-    // The helper's two operations.
+    // The helper's two operations. A picture whose read failed (bad data)
+    // is not allocated or read again while the loader lives: its locks fail
+    // at once until its file is opened again.
     bool AllocateResource(int32_t index);
     bool ReadResource(int32_t index);
+    bool HasFailed(int32_t index) const;
 
     int32_t GetPictureCount() const { return count_; }
     MMResourceCache& GetCache() { return cache_; }
     MMPictureResourceFile& GetFile() { return *file_; }
     uint32_t GetLargestUnpackedSize() const { return largestUnpacked_; }
     // The scratch size a commit asks for: the larger of the largest
-    // unpacked and the largest packed size.
+    // unpacked and the largest packed size of the pictures whose tables
+    // hold.
     uint32_t GetScratchSize() const;
 
     // True while a commit holds the shared scratch buffer (for tests).
@@ -86,10 +91,15 @@ public:
 private:
     // The bytes a picture's block holds; 0 when its tables are not usable.
     uint32_t GetBlockSize(int32_t index) const;
-    // The tables of a picture agree with themselves and the file.
+    // The tables of a picture agree with themselves and the file, and claim
+    // no more than its data can hold: a plain picture's size matches its
+    // rows, an encoded one fits its 16-bit offsets, and packed bytes can
+    // unpack to the size claimed.
     bool CheckTables(int32_t index) const;
     // Locks the entry, loading it first when needed.
     bool LockEntry(int32_t index);
+    // Reads the picture's data into its locked block.
+    bool ReadData(int32_t index);
     // Checks the unpacked data and puts its words into machine order.
     bool FinishData(int32_t index, uint8_t* block, uint32_t size);
     bool FillDescription(int32_t index, UUImageDescription& description, const uint8_t*& pixels,
@@ -103,6 +113,8 @@ private:
     int32_t count_;
     uint32_t largestUnpacked_ = 0;
     uint32_t largestPacked_ = 0;
+    // Per picture: 1 once its read failed.
+    UUVector<uint8_t> failed_;
 };
 
 // Open flags.

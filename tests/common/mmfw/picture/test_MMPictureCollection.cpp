@@ -2,6 +2,11 @@
 // picture hit test) and the picture operations of a resource reference.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
@@ -89,6 +94,152 @@ TEST(PixelAlphaFailures, APictureThatCannotBeLoadedReadsClear)
     EXPECT_EQ(loader->GetPixelAlpha(0, {0, 0}), 255);
     EXPECT_FALSE(loader->GetCache().IsLoaded(0));
     EXPECT_EQ(loader->GetPixelAlpha(5, {0, 0}), 255);
+}
+
+namespace {
+
+// Counts the blocks asked of the default allocator, where the picture
+// cache's blocks come from, and keeps the largest, while a scope is open.
+// The allocator itself lives for the whole run: blocks made through it may
+// be freed after the scope.
+class CountingAllocator : public ALAllocator {
+public:
+    void* Allocate(std::size_t size, const ALAllocationSite& site) override
+    {
+        ++count;
+        if (size > largest)
+            largest = size;
+        return ALAllocator::Allocate(size, site);
+    }
+    std::size_t largest = 0;
+    int32_t count = 0;
+};
+
+class CountedAllocations {
+public:
+    CountedAllocations() : previous_(ALDefaultAllocator)
+    {
+        Allocator().largest = 0;
+        Allocator().count = 0;
+        ALDefaultAllocator = &Allocator();
+    }
+    ~CountedAllocations() { ALDefaultAllocator = previous_; }
+    CountedAllocations(const CountedAllocations&) = delete;
+    CountedAllocations& operator=(const CountedAllocations&) = delete;
+
+    static CountingAllocator& Allocator()
+    {
+        static CountingAllocator* allocator = new CountingAllocator;
+        return *allocator;
+    }
+    int32_t Count() const { return Allocator().count; }
+    std::size_t Largest() const { return Allocator().largest; }
+
+private:
+    ALAllocator* previous_;
+};
+
+std::vector<uint8_t> Fixture(const std::string& name)
+{
+    const std::string file = __FILE__;
+    std::ifstream in(file.substr(0, file.find_last_of('/')) + "/fixtures/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every way of loading picture 0 of a loader.
+void LoadEveryWay(MMPictureLoader& loader)
+{
+    UUBitmap bitmap;
+    MMEncodedImage image;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(loader.LockBitmap(0, bitmap, nullptr));
+        EXPECT_FALSE(loader.LockEncodedImage(0, image, nullptr));
+        EXPECT_FALSE(loader.Preload(0));
+        // (An opaque picture reads as opaque without a lock.)
+        const bool opaque = loader.GetTransparencyMode(0) == MMTransparencyMode::kOpaque;
+        EXPECT_EQ(loader.GetPixelAlpha(0, {1, 1}), opaque ? 0 : 255);
+    }
+    MMResourceReference reference = PictureReference(loader.GetFileNumber(), 0);
+    MMResourceCollection::LoadAllReferenced();
+    EXPECT_FALSE(loader.GetCache().IsLoaded(0));
+}
+
+} // namespace
+
+// Tiny damaged files (about a hundred bytes) whose picture claims a huge
+// unpacked size: an encoded image larger than its 16-bit offsets can reach,
+// packed bytes that LZO1X could never expand that far, plain rows that do
+// not match the picture's size. Each is refused before anything is sized.
+TEST(PictureLimits, HugeClaimsOfTinyFilesAreRefusedBeforeAnythingIsSized)
+{
+    for (const char* name : {"huge-claim-encoded.mmp", "huge-claim-packed.mmp", "plain-size-mismatch.mmp"}) {
+        const std::vector<uint8_t> bytes = Fixture(name);
+        ASSERT_GT(bytes.size(), 0u) << name;
+        EXPECT_LT(bytes.size(), 200u) << name;
+        LoaderHolder loader(bytes);
+        ASSERT_NE(loader.loader, nullptr) << name;
+        EXPECT_GE(loader->GetFile().GetUnpackedSize(0), 1u << 28) << name;
+        // Nor is the scratch of a load of everything referenced.
+        EXPECT_LT(loader->GetScratchSize(), 1u << 16) << name;
+        CountedAllocations counted;
+        LoadEveryWay(*loader.loader);
+        EXPECT_LT(counted.Largest(), std::size_t{1} << 16) << name;
+    }
+}
+
+// Pictures of the largest sizes their formats allow still load.
+TEST(PictureLimits, PicturesAtTheLimitsLoad)
+{
+    // An encoded image that nearly fills its 16-bit offsets (255 x 251, every
+    // pixel copied: 65513 bytes), with its own palette in front.
+    TestPicture encoded = MakePicture(255, 251, true, 1);
+    encoded.encoded = true;
+    encoded.encodeEveryPixel = true;
+    encoded.paletteKind = 1;
+    encoded.ownPalette = TestPalette();
+    encoded.packed = true;
+    // Plain rows of zeros pack to far fewer bytes than they unpack to.
+    TestPicture plain;
+    plain.width = 640;
+    plain.height = 480;
+    plain.pixels.assign(640 * 480, 0);
+    plain.packed = true;
+    PictureFileWriter writer;
+    writer.AddPicture(encoded);
+    writer.AddPicture(plain);
+    LoaderHolder loader(writer.Build());
+    ASSERT_NE(loader.loader, nullptr);
+    EXPECT_LE(loader->GetFile().GetUnpackedSize(0), 65535u + 1024u);
+    EXPECT_GT(loader->GetFile().GetUnpackedSize(0), 64000u);
+    EXPECT_GT(loader->GetFile().GetUnpackedSize(1), 200u * loader->GetFile().GetSubfileSize(1));
+    EXPECT_TRUE(loader->Preload(0));
+    EXPECT_TRUE(loader->Preload(1));
+}
+
+// A picture whose load failed fails at once from then on, without another
+// allocation or read, until its file is opened again.
+TEST(PictureLimits, APictureWhoseLoadFailedIsNotLoadedAgain)
+{
+    PictureFileWriter writer;
+    TestPicture p = MakePicture(4, 4, false, 1);
+    p.packed = true;
+    p.rawSubfile = std::vector<uint8_t>(30, 0xEE);
+    writer.AddPicture(p);
+    writer.AddPicture(MakePicture(3, 3, true, 0));
+    const std::vector<uint8_t> bytes = writer.Build();
+    UUBitmap bitmap;
+    for (int opening = 0; opening < 2; ++opening) {
+        LoaderHolder loader(bytes);
+        ASSERT_NE(loader.loader, nullptr);
+        CountedAllocations counted;
+        EXPECT_FALSE(loader->LockBitmap(0, bitmap, nullptr));
+        const int32_t first = counted.Count();
+        EXPECT_GT(first, 0);
+        LoadEveryWay(*loader.loader);
+        EXPECT_EQ(counted.Count(), first);
+        // The other picture of the file is not affected.
+        EXPECT_TRUE(loader->Preload(1));
+    }
 }
 
 // The picture operations of a resource reference.
