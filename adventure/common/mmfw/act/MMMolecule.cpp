@@ -1,5 +1,7 @@
 #include "mmfw/act/MMMolecule.h"
 
+#include <utility>
+
 #include "foundation/uu/UUOwned.h"
 #include "mmfw/input/MMMouseInterpreter.h"
 #include "mmfw/scene/MMScene.h"
@@ -13,6 +15,7 @@ void MMMolecule::Detach()
     // key-focus molecule without having given it the focus.
     if (scene_ != nullptr && scene_->GetKeyFocus() == this)
         scene_->SetKeyFocus(nullptr);
+    ownCallbacks_.CancelAll();
 }
 
 void MMMolecule::SetVisibility(MMVisibility visibility)
@@ -31,13 +34,23 @@ void MMMolecule::TakeKeyFocus()
 
 MMTaskCallback MMMolecule::MakeHideCallback()
 {
-    void (MMMolecule::*set)(MMVisibility) = &MMMolecule::SetVisibility;
-    return MMTaskCallback(GetTaskGroup(), UUMakeCallback(this, set, kMMHidden));
+    if (hideCallback_.IsEmpty()) {
+        void (MMMolecule::*set)(MMVisibility) = &MMMolecule::SetVisibility;
+        hideCallback_ = MakeOwnCallback(UUMakeCallback(this, set, kMMHidden));
+    }
+    return hideCallback_;
 }
 
 MMTaskCallback MMMolecule::MakeKeyFocusCallback()
 {
-    return MMTaskCallback(GetTaskGroup(), UUMakeCallback(this, &MMMolecule::TakeKeyFocus));
+    if (keyFocusCallback_.IsEmpty())
+        keyFocusCallback_ = MakeOwnCallback(UUMakeCallback(this, &MMMolecule::TakeKeyFocus));
+    return keyFocusCallback_;
+}
+
+MMTaskCallback MMMolecule::MakeOwnCallback(UUCallbackRef callback)
+{
+    return ownCallbacks_.Make(GetTaskGroup(), std::move(callback));
 }
 
 MMAct* MMMolecule::GetAct() const { return scene_ != nullptr ? scene_->GetAct() : nullptr; }
@@ -114,6 +127,13 @@ MM2DMouseVisualMolecule::~MM2DMouseVisualMolecule()
     if (GetVisual() != nullptr)
         GetVisual()->SetInterpreter(nullptr);
     UUOwned<MMMouseInterpreter>::DestroyObject(interpreter_);
+}
+
+void MM2DMouseVisualMolecule::Detach()
+{
+    if (interpreter_ != nullptr)
+        interpreter_->ReleaseMouseContext();
+    MMPlanarVisualMolecule::Detach();
 }
 
 void MM2DMouseVisualMolecule::ApplyVisibility(MMVisibility visibility)

@@ -2,11 +2,17 @@
 // A molecule groups the visuals a scene shows and the interpreters that
 // answer for them, keeps a visibility and may hold the scene's key focus.
 // Scenes own their molecules and destroy them with detach, then delete.
+//
+// The callbacks a molecule posts to itself run in a later frame; it makes
+// them through MakeOwnCallback (as MakeHideCallback and MakeKeyFocusCallback
+// do), and Detach cancels every one, so none runs on a molecule that has
+// gone. Every molecule class that posts callbacks to itself does the same.
 #include <cstdint>
 
 #include "foundation/al/ALAllocator.h"
 #include "foundation/uu/UUGeometry.h"
 #include "mmfw/input/MMInputStrategyEvent.h"
+#include "mmfw/task/MMSelfCallbacks.h"
 #include "mmfw/task/MMTaskCallback.h"
 #include "mmfw/view/MMVisual.h"
 
@@ -29,7 +35,8 @@ public:
     MMMolecule(const MMMolecule&) = delete;
     MMMolecule& operator=(const MMMolecule&) = delete;
 
-    // Run before deletion: gives up the scene's key focus.
+    // Run before deletion: gives up the scene's key focus and cancels the
+    // callbacks the molecule made to itself.
     virtual void Detach();
     virtual void GainKeyFocus() { keyFocus_ = true; }
     virtual void LoseKeyFocus() { keyFocus_ = false; }
@@ -48,6 +55,9 @@ public:
     MMTaskCallback MakeHideCallback();
     // A task of the scene's group that gives the molecule the key focus.
     MMTaskCallback MakeKeyFocusCallback();
+    // A task of the scene's group that calls a callback bound to this
+    // molecule, until the molecule detaches.
+    MMTaskCallback MakeOwnCallback(UUCallbackRef callback);
 
     MMScene* GetScene() const { return scene_; }
     MMAct* GetAct() const;
@@ -60,6 +70,10 @@ private:
     MMVisibility visibility_ = kMMVisible;
     MMScene* scene_;
     bool keyFocus_ = false;
+    MMSelfCallbacks ownCallbacks_;
+    // Made once each.
+    MMTaskCallback hideCallback_;
+    MMTaskCallback keyFocusCallback_;
 };
 
 // A molecule of one owned 2-D visual, kept in the scene's enclosure.
@@ -93,6 +107,9 @@ public:
     // The interpreter goes first (it releases the act's mouse context).
     ~MM2DMouseVisualMolecule() override;
 
+    // Releases the act's mouse context first, so that what the interpreter
+    // posts on leaving is cancelled with the molecule's own callbacks.
+    void Detach() override;
     // Hiding releases the act's mouse context first.
     void ApplyVisibility(MMVisibility visibility) override;
 

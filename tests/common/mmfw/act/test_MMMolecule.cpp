@@ -7,6 +7,7 @@
 
 #include "MoleculeTestSupport.h"
 #include "mmfw/act/MMMolecule.h"
+#include "mmfw/input/MMMouseInterpreter.h"
 #include "mmfw/view/MM2DVisual.h"
 #include "support/mmfw/MMTestInterpreter.h"
 
@@ -52,6 +53,45 @@ TEST_F(VisualMoleculeTest, DestroyingAMouseMoleculeReleasesTheContextAndLeavesTh
     EXPECT_EQ(act.GetMouseContext().GetInterpreter(), nullptr);
     EXPECT_EQ(log.back(), "box leave");
     EXPECT_TRUE(enclosure.GetVisuals().IsEmpty());
+}
+
+// The callbacks a molecule posts to itself (hide, key focus) are cancelled
+// when it goes: none runs on the destroyed molecule, and a copy kept and
+// posted later does nothing.
+TEST_F(VisualMoleculeTest, PostedCallbacksOfADestroyedMoleculeNeverRun)
+{
+    auto* molecule = ALMake<MM2DMouseVisualMolecule>(&scene, Action(), UUBoxBase(0, 0, 50, 50), 1, nullptr);
+    const MMTaskCallback hide = molecule->MakeHideCallback();
+    const MMTaskCallback focus = molecule->MakeKeyFocusCallback();
+    const int32_t before = stage.taskManager.GetTaskCount();
+    hide.Post();
+    focus.Post();
+    EXPECT_EQ(stage.taskManager.GetTaskCount(), before + 2);
+    UUOwned<MMMolecule>::DestroyObject(molecule);
+    EXPECT_EQ(stage.taskManager.GetTaskCount(), before);
+    hide.Post();
+    focus.Post();
+    RunFrame();
+    EXPECT_EQ(scene.GetKeyFocus(), nullptr);
+    EXPECT_EQ(stage.taskManager.GetTaskCount(), 0);
+}
+
+// A molecule that hides when the pointer leaves it, destroyed while the
+// pointer is over it: the leave posted on the way out never reaches it.
+TEST_F(VisualMoleculeTest, LeaveCallbackPostedWhileTheMoleculeGoesNeverRuns)
+{
+    auto* interpreter = ALMake<MMTrackActivationInterpreter>(&act, Action(), nullptr);
+    auto* molecule = ALMake<MM2DMouseVisualMolecule>(&scene, interpreter, UUBoxBase(0, 0, 50, 50), 1);
+    interpreter->SetLeaveCallback(molecule->MakeHideCallback());
+    Mouse(110, 60, 0);
+    ASSERT_EQ(act.GetMouseContext().GetInterpreter(), interpreter);
+    RunFrame();
+    const int32_t before = stage.taskManager.GetTaskCount();
+    UUOwned<MMMolecule>::DestroyObject(molecule);
+    EXPECT_EQ(act.GetMouseContext().GetInterpreter(), nullptr);
+    EXPECT_EQ(stage.taskManager.GetTaskCount(), before);
+    RunFrame();
+    EXPECT_EQ(fired, 0);
 }
 
 TEST_F(VisualMoleculeTest, PlanarMoleculeMovesAndLayersItsVisual)
