@@ -1,5 +1,6 @@
 #include "mmfw/task/MMLightweightThread.h"
 
+#include "foundation/al/ALRule.h"
 #include "mmfw/task/MMTaskManager.h"
 
 namespace {
@@ -20,6 +21,7 @@ MMAbstractThread::MMAbstractThread(MMTaskGroup* group)
 
 MMAbstractThread::~MMAbstractThread()
 {
+    ALCheckRule(steps_ == 0, "a lightweight thread is deleted inside its own step");
     // A step task still holding the callback would call into a deleted
     // thread: one is left when the thread was deleted without Detach, or was
     // rescheduled while idle.
@@ -33,10 +35,24 @@ void MMAbstractThread::Detach()
         Stop();
 }
 
+bool MMAbstractThread::CallStep(int32_t& wakeTime)
+{
+    ++steps_;
+    const bool again = Step(wakeTime);
+    --steps_;
+    return again;
+}
+
 void MMAbstractThread::RunStep()
 {
     int32_t wakeTime = kInfiniteTime;
-    if (!Step(wakeTime)) {
+    const uint32_t starts = starts_;
+    const bool again = CallStep(wakeTime);
+    // Restarted from inside its own step: the restart has scheduled the next
+    // step already.
+    if (starts_ != starts)
+        return;
+    if (!again) {
         state_ = kIdle;
         sleeping_ = false;
         return;
@@ -70,7 +86,7 @@ void MMAbstractThread::Stop()
         if (state_ == kRunning) {
             state_ = kStopping;
             int32_t ignored = kInfiniteTime;
-            Step(ignored);
+            CallStep(ignored);
         }
         state_ = kIdle;
     }
@@ -92,6 +108,7 @@ bool MMLightweightThread::Step(int32_t& wakeTime)
 
 void MMLightweightThread::Start()
 {
+    ++starts_;
     group_->ScheduleAt(stepCallback_, group_->GetTime());
     sleeping_ = false;
     state_ = kStarted;

@@ -3,6 +3,12 @@
 // of the thread's task group; it says when the next step is due, in group
 // time, or that the thread sleeps until Reschedule wakes it. Pausing the
 // group freezes the thread with it.
+//
+// Rule: a thread is never deleted inside one of its own steps (from its Run,
+// or from anything Run calls): the step goes on with the thread's members
+// afterwards. To end from inside, a step returns false (or calls Stop); the
+// owner deletes the thread later. The destructor refuses a deletion inside a
+// step loudly (ALBreakRule).
 #include <climits>
 #include <cstdint>
 
@@ -51,10 +57,17 @@ protected:
     // Sleeps on kInfiniteTime, else schedules the next step at group time w.
     void ApplyWakeTime(int32_t w);
 
+    // Step, counted in steps_ while it runs.
+    bool CallStep(int32_t& wakeTime);
+
     MMTaskGroup* group_;
     UUCallbackRef stepCallback_;
     int32_t state_ = kIdle;
     bool sleeping_ = false;
+    // Steps under way (a final step of Stop may nest in another).
+    int32_t steps_ = 0;
+    // Counts the starts, so that a step can tell it was restarted inside.
+    uint32_t starts_ = 0;
 };
 
 // A thread whose steps are calls of Run; each Run ends with exactly one Wait
@@ -66,7 +79,9 @@ public:
     bool Step(int32_t& wakeTime) override;
     virtual bool Run() = 0;
 
-    // Schedules the first step at the group's current time; for an idle thread.
+    // Schedules the first step at the group's current time; for an idle
+    // thread. Called inside a step (after a Stop there), the restart's step
+    // replaces whatever that step asks for.
     void Start();
     // From outside a step: the next step comes delay group milliseconds from
     // now (kInfiniteTime: sleep).

@@ -15,7 +15,7 @@ constexpr int32_t kSleep = MMAbstractThread::kInfiniteTime;
 
 // What one Run does.
 struct Action {
-    enum Kind { Wait, WaitUntil, Finish, StopSelf, ForgetToWait };
+    enum Kind { Wait, WaitUntil, Finish, StopSelf, Restart, DeleteSelf, ForgetToWait };
     Kind kind;
     int32_t time = 0;
 };
@@ -53,6 +53,14 @@ public:
             Stop();
             Wait(0);
             return true;
+        case Action::Restart:
+            Stop();
+            Start();
+            Wait(a.time);
+            return true;
+        case Action::DeleteSelf:
+            delete this;
+            return false;
         case Action::ForgetToWait:
             return true;
         case Action::Finish:
@@ -225,6 +233,37 @@ TEST_F(LightweightThreadTest, StopFromInsideRunStaysStopped)
     EXPECT_EQ(thread.log, "0:1 10:2 10:3");
     EXPECT_EQ(thread.GetState(), MMAbstractThread::kIdle);
     EXPECT_EQ(manager.GetTaskCount(), 0);
+}
+
+// Stopped and started again inside its own Run, a thread goes on from the
+// restart with one pending step, not two.
+TEST_F(LightweightThreadTest, RestartInsideRunLeavesOnePendingStep)
+{
+    ScriptThread thread(&group, {{Action::Wait, 10}, {Action::Restart, 10}, {Action::Wait, 100}, {Action::Wait, 100}});
+    thread.Start();
+    manager.RunUntil(10);
+    // The stopping step nests in the step that restarts; the restart's first
+    // step is due at once.
+    EXPECT_EQ(thread.log, "0:1 10:2 10:3 10:1");
+    EXPECT_EQ(thread.GetState(), MMAbstractThread::kRunning);
+    EXPECT_EQ(manager.GetTaskCount(), 1);
+    manager.RunUntil(1000);
+    EXPECT_EQ(thread.log, "0:1 10:2 10:3 10:1 110:2 210:2");
+    EXPECT_EQ(manager.GetTaskCount(), 0);
+}
+
+// A thread must not be deleted inside its own step: the step goes on with
+// the thread's members. The destructor refuses it loudly.
+using LightweightThreadDeathTest = LightweightThreadTest;
+TEST_F(LightweightThreadDeathTest, DeletingAThreadInsideItsOwnStepIsRefused)
+{
+    EXPECT_DEATH(
+        {
+            auto* thread = new ScriptThread(&group, {{Action::Wait, 10}, {Action::DeleteSelf}});
+            thread->Start();
+            manager.RunUntil(100);
+        },
+        "broken rule: .*step");
 }
 
 TEST_F(LightweightThreadTest, WaitOutsideRunAndForgottenWaitAreHarmless)
