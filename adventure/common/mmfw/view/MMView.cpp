@@ -99,7 +99,11 @@ void MMView::SetBox(const UUBoxBase& box)
 void MMView::SetLayer(int32_t layer)
 {
     layer_ = layer;
-    if (IsVisible() && services_ != nullptr)
+    if (services_ == nullptr)
+        return;
+    // The act keeps its views sorted by layer.
+    services_->SortViews();
+    if (IsVisible())
         services_->InvalidateRect(box_);
 }
 

@@ -59,6 +59,8 @@ public:
     virtual void Invalidate(const UUBoxBase& box);
     virtual void ApplyVisibility(MMVisibility visibility);
     virtual void SetBox(const UUBoxBase& box);
+    // Stores the layer and has the act sort its views again; a visible view
+    // invalidates its box.
     virtual void SetLayer(int32_t layer);
     virtual void ApplyScrollOffset(UUPointBase offset);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ViewTestSupport.h"
 #include "foundation/uu/UUOwned.h"
@@ -13,6 +14,7 @@
 #include "mmfw/view/MM2DVisual.h"
 #include "platform/OSDrawingSurface.h"
 #include "platform/OSSurface.h"
+#include "support/mmfw/MMTestStage.h"
 #include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
@@ -128,6 +130,36 @@ TEST_F(ViewTest, VisibilityBoxAndLayerChangesInvalidateAsTheyShould)
     view.SetLayer(6);
     EXPECT_EQ(services.invalid.size(), 3u);
     EXPECT_EQ(view.GetLayer(), 6);
+}
+
+// The act keeps its views sorted by layer when a view changes its layer;
+// views of equal layers keep the order they had.
+TEST(ViewLayers, ChangingALayerKeepsTheActsViewsSorted)
+{
+    MMTestStage stage;
+    MMTestAct act(&stage);
+    MM2DPlanarEnclosure enclosure(&stage);
+    const UUBoxBase box(0, 0, 10, 10);
+    MM2DPlanarView low(&act.GetViewServices(), &enclosure, box, 1);
+    MM2DPlanarView middle(&act.GetViewServices(), &enclosure, box, 5);
+    MM2DPlanarView high(&act.GetViewServices(), &enclosure, box, 9);
+    const auto order = [&] {
+        std::vector<MMView*> views;
+        for (MMView* v : act.GetViews())
+            views.push_back(v);
+        return views;
+    };
+    EXPECT_EQ(order(), (std::vector<MMView*>{&low, &middle, &high}));
+    high.SetLayer(0);
+    EXPECT_EQ(order(), (std::vector<MMView*>{&high, &low, &middle}));
+    low.SetLayer(5);
+    EXPECT_EQ(order(), (std::vector<MMView*>{&high, &low, &middle}));
+    low.SetLayer(7);
+    EXPECT_EQ(order(), (std::vector<MMView*>{&high, &middle, &low}));
+    // Hidden views are kept in order too.
+    middle.SetVisible(kMMHidden);
+    middle.SetLayer(8);
+    EXPECT_EQ(order(), (std::vector<MMView*>{&high, &low, &middle}));
 }
 
 TEST_F(ViewTest, DrawsTheDirtyPartInViewCoordinatesThroughTheSurfaceOriginAndClip)
