@@ -1,8 +1,14 @@
 #include "mmfw/input/MMCursor.h"
 
+#include "foundation/al/ALRule.h"
 #include "mmfw/stage/MMStageInterface.h"
 #include "platform/OSCursor.h"
 #include "platform/OSCursorSet.h"
+
+MMCursor::~MMCursor()
+{
+    ALCheckRule(interpreters_ == 0, "a cursor is deleted before an interpreter that shows it");
+}
 
 void MMCursor::Detach()
 {

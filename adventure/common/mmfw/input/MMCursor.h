@@ -20,11 +20,15 @@ enum : int32_t {
     kMMCursorNone = 3,
 };
 
+// Rule: a cursor outlives the mouse interpreters that show it (each keeps a
+// pointer to its cursor and hands it to the cursor control whenever the
+// pointer comes over it). Interpreters count themselves on their cursor;
+// deleting a cursor that is still counted is refused loudly (ALBreakRule).
 class MMCursor : public ALObject {
 public:
     // A null system cursor shows nothing.
     MMCursor(MMCursorControl* control, OSCursor* systemCursor) : control_(control), systemCursor_(systemCursor) {}
-    virtual ~MMCursor() = default;
+    virtual ~MMCursor();
     MMCursor(const MMCursor&) = delete;
     MMCursor& operator=(const MMCursor&) = delete;
 
@@ -36,9 +40,15 @@ public:
     MMCursorControl* GetControl() const { return control_; }
     OSCursor* GetSystemCursor() const { return systemCursor_; }
 
+    // Kept by the interpreters that show this cursor.
+    void AddInterpreter() { ++interpreters_; }
+    void RemoveInterpreter() { --interpreters_; }
+    int32_t GetInterpreterCount() const { return interpreters_; }
+
 private:
     MMCursorControl* control_;
     OSCursor* systemCursor_;
+    int32_t interpreters_ = 0;
 };
 
 class MMCursorControl : public ALObject {

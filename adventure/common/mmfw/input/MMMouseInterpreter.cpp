@@ -1,6 +1,7 @@
 #include "mmfw/input/MMMouseInterpreter.h"
 
 #include "mmfw/act/MMAct.h"
+#include "mmfw/input/MMCursor.h"
 #include "mmfw/input/MMHighlightable.h"
 #include "mmfw/view/MM2DVisual.h"
 
@@ -8,6 +9,14 @@ MMMouseInterpreter::MMMouseInterpreter(MMAct* act, MMCursor* cursor) : act_(act)
 {
     if (cursor_ == nullptr && act_ != nullptr && act_->GetStage() != nullptr)
         cursor_ = act_->GetStage()->GetCursor(0);
+    if (cursor_ != nullptr)
+        cursor_->AddInterpreter();
+}
+
+MMMouseInterpreter::~MMMouseInterpreter()
+{
+    if (cursor_ != nullptr)
+        cursor_->RemoveInterpreter();
 }
 
 void MMMouseInterpreter::ReleaseMouseContext()

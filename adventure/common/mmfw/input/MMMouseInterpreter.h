@@ -15,11 +15,12 @@ class MMCursor;
 class MMHighlightable;
 class MMStage;
 
+// An interpreter's cursor must outlive it (see MMCursor).
 class MMMouseInterpreter : public ALObject {
 public:
     // Without a cursor the stage's cursor 0 is shown over the interpreter.
     MMMouseInterpreter(MMAct* act, MMCursor* cursor);
-    virtual ~MMMouseInterpreter() = default;
+    virtual ~MMMouseInterpreter();
     MMMouseInterpreter(const MMMouseInterpreter&) = delete;
     MMMouseInterpreter& operator=(const MMMouseInterpreter&) = delete;
 

@@ -2,9 +2,15 @@
 
 #include <cstring>
 
+#include "foundation/al/ALRule.h"
 #include "mmfw/resource/MMCache.h"
 #include "mmfw/resource/MMCollection.h"
 #include "mmfw/resource/MMResourceCollection.h"
+
+MMReferenceManager::~MMReferenceManager()
+{
+    ALCheckRule(holders_ == 0, "a resource collection is deleted before a reference to one of its resources");
+}
 
 MMStandardReferenceManager::MMStandardReferenceManager(MMResourceCache* cache) : cache_(cache)
 {
@@ -51,12 +57,16 @@ void MMResourceReference::Set(MMReferenceManager* manager, int32_t index)
 {
     MMReferenceManager* oldManager = manager_;
     const int32_t oldIndex = index_;
-    if (manager != nullptr)
+    if (manager != nullptr) {
+        manager->AttachReference();
         manager->AddReference(index);
+    }
     manager_ = manager;
     index_ = static_cast<int16_t>(manager != nullptr ? index : -1);
-    if (oldManager != nullptr)
+    if (oldManager != nullptr) {
         oldManager->RemoveReference(oldIndex);
+        oldManager->DetachReference();
+    }
     if (manager == nullptr)
         collection_ = nullptr;
 }

@@ -3,6 +3,13 @@
 // MMResourceReference, and the collection's reference manager counts the
 // references per resource. The first reference marks the resource's cache
 // entry as referenced and the last unmarks it.
+//
+// Rule: a collection (with its reference manager) outlives every reference
+// object that holds one of its resources; references are cleared or
+// destroyed first (a reference counted by id alone, MMAddReference, finds
+// nothing once its collection is gone and needs no such care). The manager
+// counts the reference objects that hold it, and deleting it while one does
+// is refused loudly (ALBreakRule).
 #include <cstdint>
 
 #include "foundation/al/ALAllocator.h"
@@ -21,7 +28,8 @@ class MMCollectionRegistry;
 class MMReferenceManager : public ALObject {
 public:
     MMReferenceManager() = default;
-    virtual ~MMReferenceManager() = default;
+    // Refused while a reference object holds the manager (see above).
+    virtual ~MMReferenceManager();
     MMReferenceManager(const MMReferenceManager&) = delete;
     MMReferenceManager& operator=(const MMReferenceManager&) = delete;
 
@@ -30,6 +38,14 @@ public:
     virtual void AddReference(int32_t index) = 0;
     virtual void RemoveReference(int32_t index) = 0;
     virtual int32_t GetReferenceCount(int32_t index) const = 0;
+
+    // Kept by MMResourceReference: the reference objects holding the manager.
+    void AttachReference() { ++holders_; }
+    void DetachReference() { --holders_; }
+    int32_t GetHolderCount() const { return holders_; }
+
+private:
+    int32_t holders_ = 0;
 };
 
 // One 16-bit count per cache entry. An index outside the cache is ignored.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mmfw/input/MMCursor.h"
+#include "mmfw/input/MMMouseInterpreter.h"
 #include "platform/OSCursor.h"
 #include "support/mmfw/MMTestStage.h"
 
@@ -134,6 +135,32 @@ TEST_F(CursorTest, SystemCursorsFillIdsZeroToThree)
     EXPECT_EQ(map.Find(kMMCursorNone)->GetSystemCursor(), nullptr);
     EXPECT_NE(map.Find(kMMCursorIBeam), nullptr);
     EXPECT_NE(map.Find(kMMCursorWait), nullptr);
+}
+
+// A cursor outlives the interpreters that show it: deleting it first is a
+// broken rule, refused loudly.
+TEST(MMCursorDeathTest, ACursorDeletedBeforeItsInterpreterIsRefused)
+{
+    EXPECT_DEATH(
+        {
+            MMCursorControl control(nullptr);
+            auto* cursor = ALMake<MMCursor>(&control, nullptr);
+            MMSingleEventInterpreter interpreter(nullptr, MMTaskCallback(), cursor);
+            UUOwned<MMCursor>::DestroyObject(cursor);
+        },
+        "broken rule: .*cursor");
+}
+
+TEST(MMCursor, ACursorMayGoOnceItsInterpretersHaveGone)
+{
+    MMCursorControl control(nullptr);
+    auto* cursor = ALMake<MMCursor>(&control, nullptr);
+    {
+        MMSingleEventInterpreter a(nullptr, MMTaskCallback(), cursor);
+        MMSingleEventInterpreter b(nullptr, MMTaskCallback(), cursor);
+        EXPECT_EQ(a.GetCursor(), cursor);
+    }
+    UUOwned<MMCursor>::DestroyObject(cursor);
 }
 
 } // namespace

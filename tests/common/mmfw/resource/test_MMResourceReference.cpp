@@ -367,4 +367,32 @@ TEST_F(ReferenceTest, FreeAllUnreferencedKeepsLockedEntries)
     a.Cache().Unlock(1);
 }
 
+// A collection outlives the reference objects that hold its resources:
+// deleting it first is a broken rule, refused loudly. References counted by
+// id alone go quietly with it.
+TEST(ReferenceDeathTest, ACollectionDeletedBeforeItsReferencesIsRefused)
+{
+    EXPECT_DEATH(
+        {
+            auto* sounds = new FakeCollection("s", &MMSoundRegistry, 2, 4);
+            MMResourceReference r;
+            r.SetSound(MMMakeResourceID(2, 1));
+            delete sounds;
+        },
+        "broken rule: .*reference");
+}
+
+TEST_F(ReferenceTest, ReferencesByIdMayOutliveTheirCollection)
+{
+    auto* sounds = new FakeCollection("s", &MMSoundRegistry, 2, 4);
+    MMAddSoundReference(MMMakeResourceID(2, 1));
+    {
+        MMResourceReference r;
+        r.SetSound(MMMakeResourceID(2, 1));
+        EXPECT_EQ(sounds->Manager().GetReferenceCount(1), 2);
+    }
+    delete sounds;
+    MMRemoveSoundReference(MMMakeResourceID(2, 1));
+}
+
 } // namespace
