@@ -1,6 +1,9 @@
 #pragma once
-// Huffman decoding with the code trees of CodeTables.h: an 8-bit lookup table
-// for short codewords, a bit-by-bit walk of the tree for longer ones.
+// Huffman decoding with the code trees of CodeTables.h, by table at every
+// codeword length: a first-level table of min(depth, 8) bits, and for each
+// node that is still inside the tree after those bits a second-level table
+// indexed by the bits that follow (as many as the deepest codeword below that
+// node needs). A codeword costs one or two lookups, never a walk.
 #include <cstdint>
 
 #include "decoder/BitReader.h"
@@ -8,12 +11,12 @@
 
 struct TXCDecoder;
 
-// One lookup entry: bits used, and a leaf value or 0x10000 | node position
-// when the walk is still inside the tree after the lookup's bits.
-struct TXCLookupEntry {
-    uint32_t value;
-    uint32_t bits;
-};
+// One table entry, 32 bits:
+// - a codeword that ends within the table: bit 31 clear, the leaf value in
+//   bits 0-15 and the codeword's whole length in bits 16-20;
+// - a node after the first-level bits: bit 31 set, the second-level table's
+//   index bits in bits 24-28 and its first entry in bits 0-23.
+using TXCLookupEntry = uint32_t;
 
 constexpr int32_t kTXCMaxLookupBits = 8;
 constexpr int32_t kTXCMaxTreeDepth = 24;
@@ -22,28 +25,33 @@ struct TXCCodebook {
     const uint32_t* nodes = nullptr;
     uint32_t nodeCount = 0;
     int32_t depth = 0;         // longest codeword, bits
-    int32_t lookupBits = 0;    // min(depth, 8)
-    TXCLookupEntry* lookup = nullptr;  // 2^lookupBits entries
+    int32_t lookupBits = 0;    // min(depth, 8): index bits of the first level
+    TXCLookupEntry* lookup = nullptr;  // 2^lookupBits first-level entries, then the second-level tables
+    uint32_t entryCount = 0;
 };
 
 // Checks the tree (offsets within the array, every path ends at a leaf,
-// depth at most 24 and at most lookup bits + 16) and builds its lookup table.
-// Returns false on a bad tree or a failed allocation.
+// depth at most 24 and at most lookup bits + 16) and builds its tables,
+// charged to the decoder. Returns false on a bad tree or a failed allocation.
 bool TXCBuildCodebook(TXCDecoder* decoder, const TXCCodeTree& tree, TXCCodebook& codebook);
 void TXCFreeCodebook(TXCDecoder* decoder, TXCCodebook& codebook);
 
-// Decodes one value. Never fails: a complete tree ends every path at a leaf.
+// The sixteen codebooks of the format (index 0 empty), built once per process
+// and shared by every decoder; null when their tables could not be allocated
+// (a later call tries again).
+const TXCCodebook* TXCSharedCodebooks();
+
+// Bytes the shared codebooks' tables hold.
+uint32_t TXCSharedCodebookBytes();
+
+// Decodes one value. Never fails: a complete tree ends every path at a leaf,
+// and the bits past the block read as 0.
 inline uint32_t TXCDecodeValue(TXCBitReader& reader, const TXCCodebook& codebook)
 {
-    const TXCLookupEntry& entry = codebook.lookup[reader.Peek(codebook.lookupBits)];
-    reader.Skip(int32_t(entry.bits));
-    if (!TXCIsInternalNode(entry.value))
-        return entry.value;
-    uint32_t position = entry.value & 0xFFFFu;
-    uint32_t node = codebook.nodes[position];
-    while (TXCIsInternalNode(node)) {
-        position += reader.Read(1) != 0 ? 1u : (node & 0xFFFFu);
-        node = codebook.nodes[position];
-    }
-    return node;
+    reader.Fill();
+    TXCLookupEntry entry = codebook.lookup[reader.Top(codebook.lookupBits)];
+    if (int32_t(entry) < 0)
+        entry = codebook.lookup[(entry & 0xFFFFFFu) + reader.TopAfter(codebook.lookupBits, int32_t(entry >> 24) & 31)];
+    reader.Skip(int32_t(entry >> 16) & 31);
+    return entry & 0xFFFFu;
 }

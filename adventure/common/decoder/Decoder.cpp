@@ -67,13 +67,14 @@ bool AllocateChannels(TXCDecoder* decoder)
     return !decoder->allocationFailed;
 }
 
-bool BuildCodebooks(TXCDecoder* decoder)
+bool UseSharedCodebooks(TXCDecoder* decoder)
 {
-    bool ok = true;
-    for (int32_t number = 1; number < kTXCCodeTreeCount; ++number)
-        if (!TXCBuildCodebook(decoder, kTXCCodeTrees[number], decoder->codebooks[number]))
-            ok = false;
-    return ok;
+    const TXCCodebook* shared = TXCSharedCodebooks();
+    if (shared == nullptr)
+        return false;
+    for (int32_t number = 0; number < kTXCCodeTreeCount; ++number)
+        decoder->codebooks[number] = shared[number];
+    return true;
 }
 
 void WriteSilence(int16_t* out, uint32_t bytes)
@@ -190,7 +191,7 @@ TXCResult TXCDecoderCreate(TXCDecoder** result, TXCFormat* format)
     decoder->reader.Start(nullptr, 0);
 
     bool ok = AllocateChannels(decoder);
-    ok = BuildCodebooks(decoder) && ok;
+    ok = UseSharedCodebooks(decoder) && ok;
     ok = TXCBuildDequantTables(decoder) && ok;
     if (ok) {
         decoder->synthesis = TXCSynthesisCreate(decoder, decoder->sampleRate, decoder->channelCount);
@@ -217,8 +218,6 @@ void TXCDecoderFree(TXCDecoder* decoder)
         TXCDecoderRelease(decoder, channel.quantised);
         channel = TXCChannelBuffers{};
     }
-    for (TXCCodebook& codebook : decoder->codebooks)
-        TXCFreeCodebook(decoder, codebook);
     TXCFreeDequantTables(decoder);
     decoder->~TXCDecoder();
     CountedFree(decoder);

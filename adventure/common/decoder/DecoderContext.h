@@ -7,6 +7,7 @@
 #include "decoder/BitReader.h"
 #include "decoder/Codebook.h"
 #include "decoder/Decoder.h"
+#include "decoder/Dequant.h"
 #include "decoder/FrameSyntax.h"
 #include "decoder/Synthesis.h"
 
@@ -35,10 +36,12 @@ struct TXCDecoder {
 
     TXCChannelBuffers channels[2];
 
-    // Tables.
+    // Tables. The codebooks' and the dequantiser's tables are built once per
+    // process and shared by every decoder; the synthesis is the decoder's own.
     TXCCodebook codebooks[kTXCCodeTreeCount];
-    float* gains = nullptr;        // kTXCGainCount entries
-    float* powers = nullptr;       // |q|^1.5 for q below kTXCPowerTableSize
+    const TXCDequantTables* dequant = nullptr;
+    const float* gains = nullptr;   // kTXCGainCount entries
+    const float* powers = nullptr;  // |q|^1.5 for q below kTXCPowerTableSize
     TXCSynthesis* synthesis = nullptr;
 
     // Allocation accounting.

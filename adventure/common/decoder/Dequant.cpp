@@ -23,23 +23,41 @@ float TXCPower(const float* powers, uint32_t magnitude)
     return magnitude < uint32_t(kTXCPowerTableSize) ? powers[magnitude] : TXCPowerOneAndHalf(magnitude);
 }
 
+namespace {
+
+struct BuiltDequantTables : TXCDequantTables {
+    BuiltDequantTables()
+    {
+        for (int32_t i = 0; i < kTXCGainCount; ++i)
+            gains[i] = float(TXCGain(i));
+        for (uint32_t q = 0; q < uint32_t(kTXCPowerTableSize); ++q)
+            powers[q] = TXCPowerOneAndHalf(q);
+        for (int32_t sf = 0; sf < kTXCGainCount; ++sf)
+            for (int32_t q = -kTXCDequantRowReach; q <= kTXCDequantRowReach; ++q)
+                rows[sf][kTXCDequantRowReach + q] = TXCDequantise(gains, powers, sf, q);
+    }
+};
+
+}  // namespace
+
+const TXCDequantTables& TXCSharedDequantTables()
+{
+    static const BuiltDequantTables tables;
+    return tables;
+}
+
 bool TXCBuildDequantTables(TXCDecoder* decoder)
 {
-    decoder->gains = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCGainCount * sizeof(float)));
-    decoder->powers = static_cast<float*>(TXCDecoderAllocate(decoder, kTXCPowerTableSize * sizeof(float)));
-    if (decoder->gains == nullptr || decoder->powers == nullptr)
-        return false;
-    for (int32_t i = 0; i < kTXCGainCount; ++i)
-        decoder->gains[i] = float(TXCGain(i));
-    for (uint32_t q = 0; q < uint32_t(kTXCPowerTableSize); ++q)
-        decoder->powers[q] = TXCPowerOneAndHalf(q);
+    const TXCDequantTables& tables = TXCSharedDequantTables();
+    decoder->dequant = &tables;
+    decoder->gains = tables.gains;
+    decoder->powers = tables.powers;
     return true;
 }
 
 void TXCFreeDequantTables(TXCDecoder* decoder)
 {
-    TXCDecoderRelease(decoder, decoder->gains);
-    TXCDecoderRelease(decoder, decoder->powers);
+    decoder->dequant = nullptr;
     decoder->gains = nullptr;
     decoder->powers = nullptr;
 }

@@ -7,9 +7,23 @@ struct TXCDecoder;
 constexpr int32_t kTXCMaxScaleFactor = 96;
 constexpr int32_t kTXCGainCount = kTXCMaxScaleFactor + 1;
 constexpr int32_t kTXCPowerTableSize = 10000;
+// The products gain[sf] * sign(q) * |q|^1.5 are tabled for |q| up to this.
+constexpr int32_t kTXCDequantRowReach = 16;
+constexpr int32_t kTXCDequantRowLength = 2 * kTXCDequantRowReach + 1;
 
-// Builds gains (kTXCGainCount floats) and |q|^1.5 for q below 10000 into the
-// decoder; false when an allocation failed.
+// The tables of the dequantiser, the same for every stream: built once per
+// process (TXCSharedDequantTables) and shared by every decoder.
+struct TXCDequantTables {
+    float gains[kTXCGainCount];
+    float powers[kTXCPowerTableSize];  // |q|^1.5 for q below 10000
+    // rows[sf][kTXCDequantRowReach + q] = TXCDequantise(gains, powers, sf, q)
+    // for |q| up to kTXCDequantRowReach.
+    float rows[kTXCGainCount][kTXCDequantRowLength];
+};
+
+const TXCDequantTables& TXCSharedDequantTables();
+
+// Points the decoder's gains and powers at the shared tables.
 bool TXCBuildDequantTables(TXCDecoder* decoder);
 void TXCFreeDequantTables(TXCDecoder* decoder);
 
@@ -28,4 +42,11 @@ inline float TXCDequantise(const float* gains, const float* powers, int32_t scal
     const uint32_t magnitude = q < 0 ? 0u - uint32_t(q) : uint32_t(q);
     const float value = gains[scaleFactor] * TXCPower(powers, magnitude);
     return q < 0 ? -value : value;
+}
+
+// The dequantised values of one scale factor, indexed by q from
+// -kTXCDequantRowReach to kTXCDequantRowReach.
+inline const float* TXCDequantRow(const TXCDequantTables& tables, int32_t scaleFactor)
+{
+    return tables.rows[scaleFactor] + kTXCDequantRowReach;
 }

@@ -125,12 +125,6 @@ void TXCSetBlockLayouts(TXCBlockLayouts& layouts, uint32_t sampleRate)
 
 namespace {
 
-int32_t SignExtend(uint32_t value, int32_t bits)
-{
-    const uint32_t sign = 1u << (bits - 1);
-    return int32_t(value ^ sign) - int32_t(sign);
-}
-
 TXCFrameError ReadSections(TXCBitReader& reader, const TXCBlockLayout& layout, TXCChannelSyntax& syntax)
 {
     const int32_t coded = layout.codedBands;
@@ -229,10 +223,80 @@ bool ReadEscape(TXCBitReader& reader, int32_t& magnitude)
     return true;
 }
 
+// The four signed 4-bit numbers of a leaf of codebooks 1 to 8, and the two
+// signed 7-bit numbers of codebooks 9 to 15.
+inline int32_t Nibble(uint32_t leaf, int32_t shift)
+{
+    return int32_t(leaf << (28 - shift)) >> 28;
+}
+inline int32_t Septet(uint32_t leaf, int32_t shift)
+{
+    return int32_t(leaf << (25 - shift)) >> 25;
+}
+
+// Values of codebooks 1 to 8 over [start, end), four per codeword.
+void ReadQuads(TXCBitReader& reader, const TXCCodebook& codebook, const float* row, int32_t start, int32_t end,
+               int32_t* quantised, float* spectrum)
+{
+    for (int32_t i = start; i + 4 <= end; i += 4) {
+        const uint32_t leaf = TXCDecodeValue(reader, codebook);
+        const int32_t q0 = Nibble(leaf, 12), q1 = Nibble(leaf, 8), q2 = Nibble(leaf, 4), q3 = Nibble(leaf, 0);
+        quantised[i] = q0;
+        quantised[i + 1] = q1;
+        quantised[i + 2] = q2;
+        quantised[i + 3] = q3;
+        spectrum[i] = row[q0];
+        spectrum[i + 1] = row[q1];
+        spectrum[i + 2] = row[q2];
+        spectrum[i + 3] = row[q3];
+    }
+}
+
+// Values of codebooks 9 to 14 over [start, end), two per codeword.
+void ReadPairs(TXCBitReader& reader, const TXCCodebook& codebook, const float* row, int32_t start, int32_t end,
+               int32_t* quantised, float* spectrum)
+{
+    for (int32_t i = start; i + 2 <= end; i += 2) {
+        const uint32_t leaf = TXCDecodeValue(reader, codebook);
+        const int32_t q0 = Septet(leaf, 8), q1 = Septet(leaf, 0);
+        quantised[i] = q0;
+        quantised[i + 1] = q1;
+        spectrum[i] = row[q0];
+        spectrum[i + 1] = row[q1];
+    }
+}
+
+// Values of codebook 15 over [start, end): pairs whose 16 and -16 are escapes.
+bool ReadEscapedPairs(TXCDecoder* decoder, const TXCCodebook& codebook, int32_t scaleFactor, int32_t start,
+                      int32_t end, int32_t* quantised, float* spectrum)
+{
+    TXCBitReader& reader = decoder->reader;
+    const float* row = TXCDequantRow(*decoder->dequant, scaleFactor);
+    for (int32_t i = start; i + 2 <= end; i += 2) {
+        const uint32_t leaf = TXCDecodeValue(reader, codebook);
+        const int32_t pair[2] = {Septet(leaf, 8), Septet(leaf, 0)};
+        for (int32_t j = 0; j < 2; ++j) {
+            int32_t q = pair[j];
+            if (q == 16 || q == -16) {
+                int32_t magnitude = 0;
+                if (!ReadEscape(reader, magnitude))
+                    return false;
+                q = q < 0 ? -magnitude : magnitude;
+                spectrum[i + j] = TXCDequantise(decoder->gains, decoder->powers, scaleFactor, q);
+            } else {
+                spectrum[i + j] = row[q];
+            }
+            quantised[i + j] = q;
+        }
+    }
+    return true;
+}
+
 TXCFrameError ReadSpectrum(TXCDecoder* decoder, const TXCBlockLayout& layout, const TXCChannelSyntax& syntax,
                            TXCChannelBuffers& channel)
 {
     TXCBitReader& reader = decoder->reader;
+    const TXCDequantTables& dequant = *decoder->dequant;
     int32_t band = 0;
     for (int32_t s = 0; s < syntax.sectionCount; ++s) {
         const int32_t codebookNumber = syntax.sectionCodebook[s];
@@ -242,35 +306,19 @@ TXCFrameError ReadSpectrum(TXCDecoder* decoder, const TXCBlockLayout& layout, co
             continue;
         }
         const TXCCodebook& codebook = decoder->codebooks[codebookNumber];
-        const int32_t dimensions = codebookNumber <= 8 ? 4 : 2;
         for (; band < sectionEnd; ++band) {
             const int32_t start = band == 0 ? 0 : layout.codedBandEnds[band - 1];
             const int32_t end = layout.codedBandEnds[band];
-            const float* gains = decoder->gains;
             const int32_t scaleFactor = syntax.scaleFactor[band];
-            for (int32_t i = start; i + dimensions <= end; i += dimensions) {
-                const uint32_t leaf = TXCDecodeValue(reader, codebook);
-                int32_t values[4];
-                if (dimensions == 4) {
-                    values[0] = SignExtend((leaf >> 12) & 15u, 4);
-                    values[1] = SignExtend((leaf >> 8) & 15u, 4);
-                    values[2] = SignExtend((leaf >> 4) & 15u, 4);
-                    values[3] = SignExtend(leaf & 15u, 4);
-                } else {
-                    values[0] = SignExtend((leaf >> 8) & 127u, 7);
-                    values[1] = SignExtend(leaf & 127u, 7);
-                }
-                for (int32_t j = 0; j < dimensions; ++j) {
-                    int32_t q = values[j];
-                    if (codebookNumber == kTXCEscapeCodebook && (q == 16 || q == -16)) {
-                        int32_t magnitude = 0;
-                        if (!ReadEscape(reader, magnitude))
-                            return kTXCFrameEscapeTooLong;
-                        q = q < 0 ? -magnitude : magnitude;
-                    }
-                    channel.quantised[i + j] = q;
-                    channel.spectrum[i + j] = TXCDequantise(gains, decoder->powers, scaleFactor, q);
-                }
+            if (codebookNumber <= 8) {
+                ReadQuads(reader, codebook, TXCDequantRow(dequant, scaleFactor), start, end, channel.quantised,
+                          channel.spectrum);
+            } else if (codebookNumber != kTXCEscapeCodebook) {
+                ReadPairs(reader, codebook, TXCDequantRow(dequant, scaleFactor), start, end, channel.quantised,
+                          channel.spectrum);
+            } else if (!ReadEscapedPairs(decoder, codebook, scaleFactor, start, end, channel.quantised,
+                                         channel.spectrum)) {
+                return kTXCFrameEscapeTooLong;
             }
         }
     }

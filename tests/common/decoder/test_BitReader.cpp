@@ -19,19 +19,52 @@ TEST(BitReader, ReadsFieldsMostSignificantBitFirst)
     EXPECT_EQ(reader.Read(0), 0u);
 }
 
-TEST(BitReader, RefillsTwoBytesWhenSixteenOrFewerBitsAreLeft)
+TEST(BitReader, TopsUpWithWholeBytesWhenFewerThan32BitsAreLeft)
 {
-    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     TXCBitReader reader;
     reader.Start(bytes, sizeof bytes);
+    reader.Read(1);  // eight bytes in one load
+    EXPECT_EQ(reader.bytesConsumed, 8u);
+    EXPECT_EQ(reader.bits, 63);
+    reader.Read(16);
+    reader.Read(15);  // 32 left: no top-up
+    EXPECT_EQ(reader.bytesConsumed, 8u);
     reader.Read(1);
-    EXPECT_EQ(reader.bytesConsumed, 2u);
-    EXPECT_EQ(reader.bits, 15);
-    reader.Read(1);  // 15 left: two more bytes
-    EXPECT_EQ(reader.bytesConsumed, 4u);
-    EXPECT_EQ(reader.bits, 30);
-    reader.Read(13);  // 30 left: no refill
-    EXPECT_EQ(reader.bytesConsumed, 4u);
+    reader.Read(1);  // 31 left: the last two bytes, then zeros
+    EXPECT_EQ(reader.bytesConsumed, 10u);
+    EXPECT_EQ(reader.bytesPastEnd, 2u);
+    EXPECT_EQ(reader.bits, 62);
+}
+
+// Fields of every width at every bit position read what a plain bit-by-bit
+// walk of the block reads, with zeros past its end, and the byte counts
+// always account for the bits used.
+TEST(BitReader, EveryFieldMatchesABitByBitWalk)
+{
+    uint8_t bytes[40];
+    for (int i = 0; i < 40; ++i)
+        bytes[i] = uint8_t(i * 73 + 29);
+    auto bitAt = [&](size_t position, size_t length) {
+        return position < length * 8 ? (bytes[position / 8] >> (7 - position % 8)) & 1u : 0u;
+    };
+    for (size_t length : {size_t(0), size_t(3), size_t(9), size_t(40)}) {
+        for (int32_t width = 0; width <= 16; ++width) {
+            TXCBitReader reader;
+            reader.Start(length == 0 ? nullptr : bytes, uint32_t(length));
+            size_t position = 0;
+            for (int step = 0; step < 30; ++step) {
+                const int32_t n = (width + step) % 17;
+                uint32_t expected = 0;
+                for (int32_t b = 0; b < n; ++b)
+                    expected = (expected << 1) | bitAt(position + size_t(b), length);
+                ASSERT_EQ(reader.Read(n), expected) << "length " << length << " width " << n << " at " << position;
+                position += size_t(n);
+                ASSERT_EQ((reader.bytesConsumed + reader.bytesPastEnd) * 8 - uint32_t(reader.bits), position);
+                ASSERT_LE(reader.bytesConsumed, length);
+            }
+        }
+    }
 }
 
 TEST(BitReader, ReadsZerosPastTheEndWithoutTouchingMemory)

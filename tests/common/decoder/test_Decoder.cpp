@@ -89,7 +89,7 @@ TEST(DecoderCreateAllocation, EveryFailedAllocationIsReportedAndCleanedUp)
         ASSERT_EQ(decoder.result(), kTXCResultOk);
         allocations = TXCDecoderLiveBlockCount() - liveBefore;
     }
-    ASSERT_GT(allocations, 10);
+    ASSERT_GE(allocations, 10);
     for (int32_t failing = 0; failing < allocations; ++failing) {
         TXCDecoderFailAllocationAfter(failing);
         TXCFormat format{2, 44100, 0, 0};
