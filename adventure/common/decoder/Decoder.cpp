@@ -110,15 +110,13 @@ void SynthesiseFrame(TXCDecoder* decoder, int16_t* out)
     if (decoder->channelMode == TXCChannelMode::Mix) {
         TXCSynthesiseChannel(decoder->synthesis, blockType, channels[1].spectrum, channels[1].history,
                              channels[1].output);
-        TXCWritePcm(channels[1].output, kTXCSamplesPerFrame, out, 2);
-        TXCWritePcm(channels[1].output, kTXCSamplesPerFrame, out + 1, 2);
+        TXCWritePcmPairs(channels[1].output, channels[1].output, kTXCSamplesPerFrame, out);
         return;
     }
-    for (int32_t c = 0; c < 2; ++c) {
+    for (int32_t c = 0; c < 2; ++c)
         TXCSynthesiseChannel(decoder->synthesis, blockType, channels[c].spectrum, channels[c].history,
                              channels[c].output);
-        TXCWritePcm(channels[c].output, kTXCSamplesPerFrame, out + c, 2);
-    }
+    TXCWritePcmPairs(channels[0].output, channels[1].output, kTXCSamplesPerFrame, out);
 }
 
 }  // namespace
