@@ -4,67 +4,276 @@
 #include <cstdio>
 
 #include "decoder/DecoderContext.h"
+#include "decoder/Simd.h"
 
-void TXCFftInit(TXCFftTables& tables)
-{
-    const double pi = 3.14159265358979323846;
-    for (int k = 0; k < kTXCFftMaxSize; ++k) {
-        const double angle = -2.0 * pi * k / kTXCFftMaxSize;
-        tables.twiddle[k].re = static_cast<float>(std::cos(angle));
-        tables.twiddle[k].im = static_cast<float>(std::sin(angle));
-    }
-}
+#if TXC_HAVE_X86_SIMD
+#include <immintrin.h>
+#endif
+
+// The schedule of one size n = 2^log2: which input each output of a one- or
+// two-point transform takes, and where each combination step of each size
+// starts.
+struct TXCFftSchedule {
+    int32_t singleCount = 0;
+    int32_t pairCount = 0;
+    uint16_t singleOut[kTXCFftMaxSize / 2];
+    uint16_t singleIn[kTXCFftMaxSize / 2];
+    uint16_t pairOut[kTXCFftMaxSize / 2];  // out and out + 1
+    uint16_t pairIn[kTXCFftMaxSize / 2];   // in and in + stride
+    uint16_t pairStride[kTXCFftMaxSize / 2];
+    // Steps of 4 << s points start at steps[stepFirst[s]] to steps[stepFirst[s + 1]].
+    int32_t stepFirst[kTXCFftMaxLog2 + 1];
+    uint16_t steps[kTXCFftMaxSize];
+};
+
+struct TXCFftPlan {
+    // twiddle[k] = exp(-2 pi i k / 512)
+    TXCComplex twiddle[kTXCFftMaxSize];
+    // For a step of n points, k below n / 4: w1 = twiddle[k * 512 / n],
+    // w3 = twiddle[3 k * 512 / n], split into real and imaginary parts; the
+    // step of n points uses entries [n / 4 - 1, n / 2 - 1).
+    float w1Re[kTXCFftMaxSize / 2], w1Im[kTXCFftMaxSize / 2];
+    float w3Re[kTXCFftMaxSize / 2], w3Im[kTXCFftMaxSize / 2];
+    TXCFftSchedule schedules[kTXCFftMaxLog2 + 1];
+};
 
 namespace {
+
+int Log2(int n)
+{
+    int log2 = 0;
+    while ((1 << log2) < n)
+        ++log2;
+    return log2;
+}
+
+struct ScheduleBuilder {
+    TXCFftSchedule& schedule;
+    // Start offsets of the steps of each size, gathered before they are
+    // laid out by size.
+    uint16_t offsets[kTXCFftMaxLog2][kTXCFftMaxSize];
+    int32_t counts[kTXCFftMaxLog2] = {};
+
+    void Add(int in, int stride, int out, int n)
+    {
+        if (n == 1) {
+            schedule.singleOut[schedule.singleCount] = uint16_t(out);
+            schedule.singleIn[schedule.singleCount++] = uint16_t(in);
+            return;
+        }
+        if (n == 2) {
+            schedule.pairOut[schedule.pairCount] = uint16_t(out);
+            schedule.pairIn[schedule.pairCount] = uint16_t(in);
+            schedule.pairStride[schedule.pairCount++] = uint16_t(stride);
+            return;
+        }
+        Add(in, 2 * stride, out, n / 2);
+        Add(in + stride, 4 * stride, out + n / 2, n / 4);
+        Add(in + 3 * stride, 4 * stride, out + n / 2 + n / 4, n / 4);
+        const int s = Log2(n) - 2;
+        offsets[s][counts[s]++] = uint16_t(out);
+    }
+};
+
+struct BuiltFftPlan : TXCFftPlan {
+    BuiltFftPlan()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int k = 0; k < kTXCFftMaxSize; ++k) {
+            const double angle = -2.0 * pi * k / kTXCFftMaxSize;
+            twiddle[k].re = static_cast<float>(std::cos(angle));
+            twiddle[k].im = static_cast<float>(std::sin(angle));
+        }
+        for (int n = 4; n <= kTXCFftMaxSize; n *= 2) {
+            const int step = kTXCFftMaxSize / n;
+            for (int k = 0; k < n / 4; ++k) {
+                w1Re[n / 4 - 1 + k] = twiddle[k * step].re;
+                w1Im[n / 4 - 1 + k] = twiddle[k * step].im;
+                w3Re[n / 4 - 1 + k] = twiddle[3 * k * step].re;
+                w3Im[n / 4 - 1 + k] = twiddle[3 * k * step].im;
+            }
+        }
+        for (int log2 = 0; log2 <= kTXCFftMaxLog2; ++log2) {
+            TXCFftSchedule& schedule = schedules[log2];
+            ScheduleBuilder b{schedule, {}, {}};
+            b.Add(0, 1, 0, 1 << log2);
+            int32_t at = 0;
+            for (int s = 0; s < kTXCFftMaxLog2; ++s) {
+                schedule.stepFirst[s] = at;
+                for (int32_t i = 0; i < b.counts[s]; ++i)
+                    schedule.steps[at++] = b.offsets[s][i];
+            }
+            schedule.stepFirst[kTXCFftMaxLog2] = at;
+        }
+    }
+};
 
 inline TXCComplex Multiply(TXCComplex a, TXCComplex b)
 {
     return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
-// Split radix, decimation in time: the even samples by a transform of n/2,
-// the samples 4k+1 and 4k+3 by two transforms of n/4.
-void SplitRadix(const TXCComplex* twiddle, const TXCComplex* in, int stride, TXCComplex* out, int n)
+// One combination step of n points at re/im, k from `from` to n / 4, scalar.
+void StepScalar(const TXCFftPlan& plan, float* re, float* im, int n, int from)
 {
-    if (n == 1) {
-        out[0] = in[0];
-        return;
-    }
-    if (n == 2) {
-        const TXCComplex a = in[0], b = in[stride];
-        out[0] = {a.re + b.re, a.im + b.im};
-        out[1] = {a.re - b.re, a.im - b.im};
-        return;
-    }
     const int half = n / 2, quarter = n / 4;
-    SplitRadix(twiddle, in, 2 * stride, out, half);
-    SplitRadix(twiddle, in + stride, 4 * stride, out + half, quarter);
-    SplitRadix(twiddle, in + 3 * stride, 4 * stride, out + half + quarter, quarter);
-    const int step = kTXCFftMaxSize / n;
-    for (int k = 0; k < quarter; ++k) {
-        const TXCComplex z1 = Multiply(twiddle[k * step], out[half + k]);
-        const TXCComplex z3 = Multiply(twiddle[3 * k * step], out[half + quarter + k]);
-        const TXCComplex u0 = out[k], u1 = out[k + quarter];
-        const TXCComplex sum = {z1.re + z3.re, z1.im + z3.im};
-        const TXCComplex difference = {z1.re - z3.re, z1.im - z3.im};
-        out[k] = {u0.re + sum.re, u0.im + sum.im};
-        out[k + half] = {u0.re - sum.re, u0.im - sum.im};
+    const float* w1r = plan.w1Re + quarter - 1;
+    const float* w1i = plan.w1Im + quarter - 1;
+    const float* w3r = plan.w3Re + quarter - 1;
+    const float* w3i = plan.w3Im + quarter - 1;
+    for (int k = from; k < quarter; ++k) {
+        const TXCComplex z1 = Multiply({w1r[k], w1i[k]}, {re[half + k], im[half + k]});
+        const TXCComplex z3 = Multiply({w3r[k], w3i[k]}, {re[half + quarter + k], im[half + quarter + k]});
+        const float u0r = re[k], u0i = im[k], u1r = re[k + quarter], u1i = im[k + quarter];
+        const float sumR = z1.re + z3.re, sumI = z1.im + z3.im;
+        const float differenceR = z1.re - z3.re, differenceI = z1.im - z3.im;
+        re[k] = u0r + sumR;
+        im[k] = u0i + sumI;
+        re[k + half] = u0r - sumR;
+        im[k + half] = u0i - sumI;
         // -i * difference and +i * difference
-        out[k + quarter] = {u1.re + difference.im, u1.im - difference.re};
-        out[k + half + quarter] = {u1.re - difference.im, u1.im + difference.re};
+        re[k + quarter] = u1r + differenceI;
+        im[k + quarter] = u1i - differenceR;
+        re[k + half + quarter] = u1r - differenceI;
+        im[k + half + quarter] = u1i + differenceR;
     }
+}
+
+#if TXC_HAVE_X86_SIMD
+
+// The scalar step four values of k at a time; returns where it stopped.
+int StepSse2(const TXCFftPlan& plan, float* re, float* im, int n)
+{
+    const int half = n / 2, quarter = n / 4;
+    const float* w1r = plan.w1Re + quarter - 1;
+    const float* w1i = plan.w1Im + quarter - 1;
+    const float* w3r = plan.w3Re + quarter - 1;
+    const float* w3i = plan.w3Im + quarter - 1;
+    int k = 0;
+    for (; k + 4 <= quarter; k += 4) {
+        const __m128 ar = _mm_loadu_ps(w1r + k), ai = _mm_loadu_ps(w1i + k);
+        const __m128 br = _mm_loadu_ps(re + half + k), bi = _mm_loadu_ps(im + half + k);
+        const __m128 z1r = _mm_sub_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi));
+        const __m128 z1i = _mm_add_ps(_mm_mul_ps(ar, bi), _mm_mul_ps(ai, br));
+        const __m128 cr = _mm_loadu_ps(w3r + k), ci = _mm_loadu_ps(w3i + k);
+        const __m128 dr = _mm_loadu_ps(re + half + quarter + k), di = _mm_loadu_ps(im + half + quarter + k);
+        const __m128 z3r = _mm_sub_ps(_mm_mul_ps(cr, dr), _mm_mul_ps(ci, di));
+        const __m128 z3i = _mm_add_ps(_mm_mul_ps(cr, di), _mm_mul_ps(ci, dr));
+        const __m128 u0r = _mm_loadu_ps(re + k), u0i = _mm_loadu_ps(im + k);
+        const __m128 u1r = _mm_loadu_ps(re + k + quarter), u1i = _mm_loadu_ps(im + k + quarter);
+        const __m128 sumR = _mm_add_ps(z1r, z3r), sumI = _mm_add_ps(z1i, z3i);
+        const __m128 differenceR = _mm_sub_ps(z1r, z3r), differenceI = _mm_sub_ps(z1i, z3i);
+        _mm_storeu_ps(re + k, _mm_add_ps(u0r, sumR));
+        _mm_storeu_ps(im + k, _mm_add_ps(u0i, sumI));
+        _mm_storeu_ps(re + k + half, _mm_sub_ps(u0r, sumR));
+        _mm_storeu_ps(im + k + half, _mm_sub_ps(u0i, sumI));
+        _mm_storeu_ps(re + k + quarter, _mm_add_ps(u1r, differenceI));
+        _mm_storeu_ps(im + k + quarter, _mm_sub_ps(u1i, differenceR));
+        _mm_storeu_ps(re + k + half + quarter, _mm_sub_ps(u1r, differenceI));
+        _mm_storeu_ps(im + k + half + quarter, _mm_add_ps(u1i, differenceR));
+    }
+    return k;
+}
+
+// The same, eight values of k at a time.
+__attribute__((target("avx2"))) int StepAvx2(const TXCFftPlan& plan, float* re, float* im, int n)
+{
+    const int half = n / 2, quarter = n / 4;
+    const float* w1r = plan.w1Re + quarter - 1;
+    const float* w1i = plan.w1Im + quarter - 1;
+    const float* w3r = plan.w3Re + quarter - 1;
+    const float* w3i = plan.w3Im + quarter - 1;
+    int k = 0;
+    for (; k + 8 <= quarter; k += 8) {
+        const __m256 ar = _mm256_loadu_ps(w1r + k), ai = _mm256_loadu_ps(w1i + k);
+        const __m256 br = _mm256_loadu_ps(re + half + k), bi = _mm256_loadu_ps(im + half + k);
+        const __m256 z1r = _mm256_sub_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
+        const __m256 z1i = _mm256_add_ps(_mm256_mul_ps(ar, bi), _mm256_mul_ps(ai, br));
+        const __m256 cr = _mm256_loadu_ps(w3r + k), ci = _mm256_loadu_ps(w3i + k);
+        const __m256 dr = _mm256_loadu_ps(re + half + quarter + k), di = _mm256_loadu_ps(im + half + quarter + k);
+        const __m256 z3r = _mm256_sub_ps(_mm256_mul_ps(cr, dr), _mm256_mul_ps(ci, di));
+        const __m256 z3i = _mm256_add_ps(_mm256_mul_ps(cr, di), _mm256_mul_ps(ci, dr));
+        const __m256 u0r = _mm256_loadu_ps(re + k), u0i = _mm256_loadu_ps(im + k);
+        const __m256 u1r = _mm256_loadu_ps(re + k + quarter), u1i = _mm256_loadu_ps(im + k + quarter);
+        const __m256 sumR = _mm256_add_ps(z1r, z3r), sumI = _mm256_add_ps(z1i, z3i);
+        const __m256 differenceR = _mm256_sub_ps(z1r, z3r), differenceI = _mm256_sub_ps(z1i, z3i);
+        _mm256_storeu_ps(re + k, _mm256_add_ps(u0r, sumR));
+        _mm256_storeu_ps(im + k, _mm256_add_ps(u0i, sumI));
+        _mm256_storeu_ps(re + k + half, _mm256_sub_ps(u0r, sumR));
+        _mm256_storeu_ps(im + k + half, _mm256_sub_ps(u0i, sumI));
+        _mm256_storeu_ps(re + k + quarter, _mm256_add_ps(u1r, differenceI));
+        _mm256_storeu_ps(im + k + quarter, _mm256_sub_ps(u1i, differenceR));
+        _mm256_storeu_ps(re + k + half + quarter, _mm256_sub_ps(u1r, differenceI));
+        _mm256_storeu_ps(im + k + half + quarter, _mm256_add_ps(u1i, differenceR));
+    }
+    return k;
+}
+
+#endif
+
+void Step(const TXCFftPlan& plan, TXCSimd level, float* re, float* im, int n)
+{
+    int from = 0;
+#if TXC_HAVE_X86_SIMD
+    if (level == TXCSimd::Avx2)
+        from = StepAvx2(plan, re, im, n);
+    else if (level == TXCSimd::Sse2)
+        from = StepSse2(plan, re, im, n);
+#else
+    (void)level;
+#endif
+    StepScalar(plan, re, im, n, from);
 }
 
 }  // namespace
 
+const TXCFftPlan& TXCSharedFftPlan()
+{
+    static const BuiltFftPlan plan;
+    return plan;
+}
+
+void TXCFftInit(TXCFftTables& tables)
+{
+    tables.plan = &TXCSharedFftPlan();
+}
+
+void TXCFftSplit(const TXCFftPlan& plan, const float* inRe, const float* inIm, float* outRe, float* outIm, int n)
+{
+    const TXCFftSchedule& schedule = plan.schedules[Log2(n)];
+    for (int32_t i = 0; i < schedule.singleCount; ++i) {
+        outRe[schedule.singleOut[i]] = inRe[schedule.singleIn[i]];
+        outIm[schedule.singleOut[i]] = inIm[schedule.singleIn[i]];
+    }
+    for (int32_t i = 0; i < schedule.pairCount; ++i) {
+        const int out = schedule.pairOut[i], a = schedule.pairIn[i], b = a + schedule.pairStride[i];
+        const float ar = inRe[a], ai = inIm[a], br = inRe[b], bi = inIm[b];
+        outRe[out] = ar + br;
+        outIm[out] = ai + bi;
+        outRe[out + 1] = ar - br;
+        outIm[out + 1] = ai - bi;
+    }
+    const TXCSimd level = TXCSimdLevel();
+    for (int s = 0; (4 << s) <= n; ++s)
+        for (int32_t i = schedule.stepFirst[s]; i < schedule.stepFirst[s + 1]; ++i)
+            Step(plan, level, outRe + schedule.steps[i], outIm + schedule.steps[i], 4 << s);
+}
+
 bool TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n)
 {
-    if (n < 1 || n > kTXCFftMaxSize || (n & (n - 1)) != 0) {
+    if (n < 1 || n > kTXCFftMaxSize || (n & (n - 1)) != 0 || tables.plan == nullptr) {
         char text[32];
         std::snprintf(text, sizeof text, "oops fftinit %d\n", n);
         TXCDebugPrint(text);
         return false;
     }
-    SplitRadix(tables.twiddle, in, 1, out, n);
+    float inRe[kTXCFftMaxSize], inIm[kTXCFftMaxSize], outRe[kTXCFftMaxSize], outIm[kTXCFftMaxSize];
+    for (int i = 0; i < n; ++i) {
+        inRe[i] = in[i].re;
+        inIm[i] = in[i].im;
+    }
+    TXCFftSplit(*tables.plan, inRe, inIm, outRe, outIm, n);
+    for (int i = 0; i < n; ++i)
+        out[i] = {outRe[i], outIm[i]};
     return true;
 }

@@ -27,9 +27,8 @@ bool TXCSynthesisInit(TXCSynthesis& synthesis, uint32_t sampleRate, uint16_t cha
 {
     synthesis.sampleRate = sampleRate;
     synthesis.channelCount = channelCount;
-    TXCChooseLongWindow(synthesis.longWindow, sampleRate, channelCount);
-    for (int n = 0; n < 128; ++n)
-        synthesis.shortWindow[n] = kTXCShortWindow[n];
+    synthesis.longWindow = TXCLongWindow(sampleRate, channelCount);
+    synthesis.shortWindow = kTXCShortWindow;
     TXCDctInit(synthesis.dct);
     return TXCWaveletInit(synthesis.wavelet, sampleRate, &synthesis.dct.fft);
 }

@@ -53,9 +53,9 @@ struct TXCSynthesis {
     uint32_t sampleRate;
     uint16_t channelCount;
     // Long window of this stream (second long window or sine window), 1024
-    // values; short window, 128 values.
-    float longWindow[1024];
-    float shortWindow[128];
+    // values; short window, 128 values. Both are shared constant tables.
+    const float* longWindow;
+    const float* shortWindow;
     TXCDctTables dct;
     TXCWaveletTables wavelet;
     float blockScratch[1024];
@@ -129,6 +129,8 @@ inline bool TXCRightSlopeIsLong(int32_t type)
 // count uses: the second long window below 24001 Hz or for mono up to
 // 32000 Hz, otherwise the sine window.
 void TXCChooseLongWindow(float* window, uint32_t sampleRate, uint16_t channelCount);
+// The same window as a table shared by every decoder (built once per process).
+const float* TXCLongWindow(uint32_t sampleRate, uint16_t channelCount);
 bool TXCUsesSecondLongWindow(uint32_t sampleRate, uint16_t channelCount);
 
 // Overlap-add of one block's X with the history: writes the 1024 outputs and

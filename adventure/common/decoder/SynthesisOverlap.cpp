@@ -10,16 +10,33 @@ bool TXCUsesSecondLongWindow(uint32_t sampleRate, uint16_t channelCount)
     return sampleRate < 24001 || (channelCount == 1 && sampleRate <= 32000);
 }
 
+namespace {
+
+struct SineWindow {
+    float values[1024];
+    SineWindow()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int n = 0; n < 1024; ++n)
+            values[n] = static_cast<float>(std::sin(pi * (n + 0.5) / 2048.0));
+    }
+};
+
+}  // namespace
+
+const float* TXCLongWindow(uint32_t sampleRate, uint16_t channelCount)
+{
+    if (TXCUsesSecondLongWindow(sampleRate, channelCount))
+        return kTXCSecondLongWindow;
+    static const SineWindow sine;
+    return sine.values;
+}
+
 void TXCChooseLongWindow(float* window, uint32_t sampleRate, uint16_t channelCount)
 {
-    if (TXCUsesSecondLongWindow(sampleRate, channelCount)) {
-        for (int n = 0; n < 1024; ++n)
-            window[n] = kTXCSecondLongWindow[n];
-        return;
-    }
-    const double pi = 3.14159265358979323846;
+    const float* chosen = TXCLongWindow(sampleRate, channelCount);
     for (int n = 0; n < 1024; ++n)
-        window[n] = static_cast<float>(std::sin(pi * (n + 0.5) / 2048.0));
+        window[n] = chosen[n];
 }
 
 namespace {

@@ -92,57 +92,76 @@ void CopyRows(float* out, const double (&in)[R][T])
         Copy(out + r * T, in[r], T);
 }
 
+struct BuiltWaveletConstants : TXCWaveletConstants {
+    BuiltWaveletConstants()
+    {
+        TXCWaveletConstants& t = *this;
+        Copy(t.lp10, kTXCLowpass10, 10);
+        Copy(t.hp10, kTXCHighpass10, 10);
+        Copy(t.lp20, kTXCLowpass20, 20);
+        Copy(t.hp20, kTXCHighpass20, 20);
+        Copy(t.lp40, kTXCLowpass40, 40);
+        Copy(t.hp40, kTXCHighpass40, 40);
+        for (int b = 0; b < 4; ++b)
+            Copy(t.four[b], kTXCFourBand[b], 84);
+        CopyRows(t.rowsLp10, kTXCBoundaryLowpass10);
+        CopyRows(t.rowsHp10, kTXCBoundaryHighpass10);
+        CopyRows(t.rowsLp20, kTXCBoundaryLowpass20);
+        CopyRows(t.rowsHp20, kTXCBoundaryHighpass20);
+        CopyRows(t.rowsLp40, kTXCBoundaryLowpass40);
+        CopyRows(t.rowsHp40, kTXCBoundaryHighpass40);
+        CopyRows(t.rowsFour[0], kTXCBoundaryFourBand0);
+        CopyRows(t.rowsFour[1], kTXCBoundaryFourBand1);
+        CopyRows(t.rowsFour[2], kTXCBoundaryFourBand2);
+        CopyRows(t.rowsFour[3], kTXCBoundaryFourBand3);
+        t.pair10[0] = {10, 1, 3, t.lp10, t.rowsLp10};
+        t.pair10[1] = {10, 3, 1, t.hp10, t.rowsHp10};
+        t.pair20[0] = {20, 5, 4, t.lp20, t.rowsLp20};
+        t.pair20[1] = {20, 4, 5, t.hp20, t.rowsHp20};
+        t.pair40[0] = {40, 11, 8, t.lp40, t.rowsLp40};
+        t.pair40[1] = {40, 8, 11, t.hp40, t.rowsHp40};
+        const int32_t c1[4] = {16, 16, 13, 15};
+        for (int b = 0; b < 4; ++b)
+            t.fourBand[b] = {84, c1[b], 20 - c1[b], t.four[b], t.rowsFour[b]};
+        // Spectra of the four-band filters for the fast root stage, in double.
+        // Every angle is a multiple of 2 pi / 1024, so its cosine and sine are
+        // taken once from a table of the 1024 angles.
+        const double pi = 3.14159265358979323846;
+        double cosines[1024], sines[1024];
+        for (int index = 0; index < 1024; ++index) {
+            const double a = -2.0 * pi * index / 1024.0;
+            cosines[index] = std::cos(a);
+            sines[index] = std::sin(a);
+        }
+        for (int k = 0; k < 512; ++k)
+            t.rotation1024[k] = {static_cast<float>(cosines[k]), static_cast<float>(sines[k])};
+        for (int b = 0; b < 4; ++b)
+            for (int k = 0; k <= 512; ++k) {
+                double re = 0, im = 0;
+                for (int tap = 0; tap < 84; ++tap) {
+                    const int position = ((84 - 1 - 4 * c1[b] - tap) % 1024 + 1024) % 1024;
+                    const int index = (position * k) % 1024;
+                    re += kTXCFourBand[b][tap] * cosines[index];
+                    im += kTXCFourBand[b][tap] * sines[index];
+                }
+                t.rootSpectra[b][k] = {static_cast<float>(re), static_cast<float>(im)};
+            }
+    }
+};
+
 }  // namespace
+
+const TXCWaveletConstants& TXCSharedWaveletConstants()
+{
+    static const BuiltWaveletConstants constants;
+    return constants;
+}
 
 bool TXCWaveletInit(TXCWaveletTables& t, uint32_t sampleRate, const TXCFftTables* fft)
 {
     if (!TXCWaveletParseTree(TXCWaveletDescriptor(sampleRate), t.tree))
         return false;
-    Copy(t.lp10, kTXCLowpass10, 10);
-    Copy(t.hp10, kTXCHighpass10, 10);
-    Copy(t.lp20, kTXCLowpass20, 20);
-    Copy(t.hp20, kTXCHighpass20, 20);
-    Copy(t.lp40, kTXCLowpass40, 40);
-    Copy(t.hp40, kTXCHighpass40, 40);
-    for (int b = 0; b < 4; ++b)
-        Copy(t.four[b], kTXCFourBand[b], 84);
-    CopyRows(t.rowsLp10, kTXCBoundaryLowpass10);
-    CopyRows(t.rowsHp10, kTXCBoundaryHighpass10);
-    CopyRows(t.rowsLp20, kTXCBoundaryLowpass20);
-    CopyRows(t.rowsHp20, kTXCBoundaryHighpass20);
-    CopyRows(t.rowsLp40, kTXCBoundaryLowpass40);
-    CopyRows(t.rowsHp40, kTXCBoundaryHighpass40);
-    CopyRows(t.rowsFour[0], kTXCBoundaryFourBand0);
-    CopyRows(t.rowsFour[1], kTXCBoundaryFourBand1);
-    CopyRows(t.rowsFour[2], kTXCBoundaryFourBand2);
-    CopyRows(t.rowsFour[3], kTXCBoundaryFourBand3);
-    t.pair10[0] = {10, 1, 3, t.lp10, t.rowsLp10};
-    t.pair10[1] = {10, 3, 1, t.hp10, t.rowsHp10};
-    t.pair20[0] = {20, 5, 4, t.lp20, t.rowsLp20};
-    t.pair20[1] = {20, 4, 5, t.hp20, t.rowsHp20};
-    t.pair40[0] = {40, 11, 8, t.lp40, t.rowsLp40};
-    t.pair40[1] = {40, 8, 11, t.hp40, t.rowsHp40};
-    const int32_t c1[4] = {16, 16, 13, 15};
-    for (int b = 0; b < 4; ++b)
-        t.fourBand[b] = {84, c1[b], 20 - c1[b], t.four[b], t.rowsFour[b]};
-    // Spectra of the four-band filters for the fast root stage, in double.
-    const double pi = 3.14159265358979323846;
-    for (int k = 0; k < 512; ++k) {
-        const double a = -2.0 * pi * k / 1024.0;
-        t.rotation1024[k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
-    }
-    for (int b = 0; b < 4; ++b)
-        for (int k = 0; k <= 512; ++k) {
-            double re = 0, im = 0;
-            for (int tap = 0; tap < 84; ++tap) {
-                const int position = ((84 - 1 - 4 * c1[b] - tap) % 1024 + 1024) % 1024;
-                const int index = (position * k) % 1024;
-                const double a = -2.0 * pi * index / 1024.0;
-                re += kTXCFourBand[b][tap] * std::cos(a);
-                im += kTXCFourBand[b][tap] * std::sin(a);
-            }
-            t.rootSpectra[b][k] = {static_cast<float>(re), static_cast<float>(im)};
-        }
+    t.constants = &TXCSharedWaveletConstants();
     t.fft = fft;
     t.fastRoot = fft != nullptr;
     return true;
@@ -150,16 +169,17 @@ bool TXCWaveletInit(TXCWaveletTables& t, uint32_t sampleRate, const TXCFftTables
 
 const TXCStageFilter* TXCWaveletStageFilters(const TXCWaveletTables& tables, int children, int size)
 {
+    const TXCWaveletConstants& c = *tables.constants;
     if (children == 4)
-        return size >= 128 ? tables.fourBand : nullptr;
+        return size >= 128 ? c.fourBand : nullptr;
     if (children != 2)
         return nullptr;
     if (size == 16)
-        return tables.pair10;
+        return c.pair10;
     if (size == 32)
-        return tables.pair20;
+        return c.pair20;
     if (size >= 64)
-        return tables.pair40;
+        return c.pair40;
     return nullptr;
 }
 
@@ -235,8 +255,8 @@ inline TXCComplex Rotation(const TXCWaveletTables& t, int k, int shift)
 {
     const int index = (k << shift) & 1023;
     if (index < 512)
-        return t.rotation1024[index];
-    const TXCComplex r = t.rotation1024[index - 512];
+        return t.constants->rotation1024[index];
+    const TXCComplex r = t.constants->rotation1024[index - 512];
     return {-r.re, -r.im};
 }
 
@@ -272,7 +292,7 @@ void AddRootChildSpectrum(TXCWaveletTables& t, const TXCStageFilter& f, int filt
         TXCComplex value = {even.re + ro.re, even.im + ro.im};
         if (conjugate)
             value = Conj(value);
-        const TXCComplex g = t.rootSpectra[filter][k * spectrumStep];
+        const TXCComplex g = t.constants->rootSpectra[filter][k * spectrumStep];
         const TXCComplex p = Mul(value, g);
         t.sum[k].re += p.re;
         t.sum[k].im += p.im;
