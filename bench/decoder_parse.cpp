@@ -2,6 +2,7 @@
 // long block at 44100 Hz, and the whole decode call around it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,21 @@ void BM_DecodeStereoLongFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeStereoLongFrame);
 
+// The first creation of the process also builds the tables every decoder
+// shares; it is timed once, before anything else of this program runs.
+double TimeFirstCreation()
+{
+    const auto start = std::chrono::steady_clock::now();
+    TXCFormat format{2, 44100, 0, 0};
+    TXCDecoder* decoder = nullptr;
+    TXCDecoderCreate(&decoder, &format);
+    const auto end = std::chrono::steady_clock::now();
+    TXCDecoderFree(decoder);
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+const double gFirstCreationMs = TimeFirstCreation();
+
 void BM_CreateDecoder(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -69,6 +85,7 @@ void BM_CreateDecoder(benchmark::State& state)
         benchmark::DoNotOptimize(TXCDecoderCreate(&decoder, &format));
         TXCDecoderFree(decoder);
     }
+    state.counters["first_in_process_ms"] = gFirstCreationMs;
 }
 BENCHMARK(BM_CreateDecoder);
 

@@ -8,23 +8,30 @@
 
 namespace {
 
-// Depth of the subtree at position, or -1 when it is malformed or deeper
-// than kTXCMaxTreeDepth. Offsets are positive, so every walk moves forward.
-int32_t SubtreeDepth(const TXCCodeTree& tree, uint32_t position, int32_t level)
+// The depth of every node's subtree, by one sweep from the end: children
+// always lie after their parent (offsets are at least 2), so both are known
+// when the parent is reached. A node whose subtree is malformed (an offset
+// outside the array or below 2, a value that is neither a leaf nor a node)
+// gets -1, and so does every node above it. Returns the root's depth, or -1.
+int32_t MeasureDepths(const TXCCodeTree& tree, int8_t* depths)
 {
-    if (position >= tree.nodeCount || level > kTXCMaxTreeDepth)
-        return -1;
-    const uint32_t node = tree.nodes[position];
-    if (!TXCIsInternalNode(node))
-        return 0;
-    const uint32_t offset = node & 0xFFFFu;
-    if (node > 0x1FFFFu || offset < 2)
-        return -1;
-    const int32_t one = SubtreeDepth(tree, position + 1, level + 1);
-    const int32_t zero = SubtreeDepth(tree, position + offset, level + 1);
-    if (one < 0 || zero < 0)
-        return -1;
-    return 1 + (one > zero ? one : zero);
+    for (uint32_t i = tree.nodeCount; i-- > 0;) {
+        const uint32_t node = tree.nodes[i];
+        if (!TXCIsInternalNode(node)) {
+            depths[i] = 0;
+            continue;
+        }
+        const uint32_t offset = node & 0xFFFFu;
+        depths[i] = -1;
+        if (node > 0x1FFFFu || offset < 2 || i + offset >= tree.nodeCount)
+            continue;
+        const int32_t one = depths[i + 1], zero = depths[i + offset];
+        if (one < 0 || zero < 0)
+            continue;
+        const int32_t depth = 1 + (one > zero ? one : zero);
+        depths[i] = int8_t(depth > kTXCMaxTreeDepth ? -1 : depth);
+    }
+    return depths[0];
 }
 
 // The children of an internal node: bit 1 the next node, bit 0 the node
@@ -34,79 +41,94 @@ uint32_t Child(const TXCCodeTree& tree, uint32_t position, uint32_t bit)
     return position + (bit != 0 ? 1u : (tree.nodes[position] & 0xFFFFu));
 }
 
-// Entries of the second-level tables below the nodes reached after `left`
-// more bits from position (checked tree).
-uint32_t SecondLevelEntries(const TXCCodeTree& tree, uint32_t position, int32_t left)
-{
-    if (!TXCIsInternalNode(tree.nodes[position]))
-        return 0;
-    if (left == 0)
-        return 1u << SubtreeDepth(tree, position, 0);
-    return SecondLevelEntries(tree, Child(tree, position, 1), left - 1) +
-           SecondLevelEntries(tree, Child(tree, position, 0), left - 1);
-}
-
-struct TableFill {
+struct TableBuild {
     const TXCCodeTree& tree;
-    TXCLookupEntry* entries;
-    uint32_t used;  // entries handed out so far (the first level included)
+    const int8_t* depths;
+    TXCLookupEntry* entries;  // null while only counting
+    uint32_t used;            // entries handed out so far
 };
 
-// Fills the 2^width entries of one table at `table` for the subtree at
-// position: index bits beyond a leaf repeat its entry. `before` is the
-// codeword length the table's index starts at. A node still inside the tree
-// after width bits (only in the first level) gets a second-level table.
-void FillTable(TableFill& fill, uint32_t table, int32_t width, int32_t before, uint32_t position, int32_t used,
-               uint32_t prefix)
+int32_t TableBits(const TableBuild& build, uint32_t position)
 {
-    const uint32_t node = fill.tree.nodes[position];
-    if (!TXCIsInternalNode(node) || used == width) {
-        TXCLookupEntry entry;
-        if (!TXCIsInternalNode(node)) {
-            entry = node | (uint32_t(before + used) << 16);
-        } else {
-            const int32_t subBits = SubtreeDepth(fill.tree, position, 0);
-            const uint32_t sub = fill.used;
-            fill.used += 1u << subBits;
-            FillTable(fill, sub, subBits, before + used, position, 0, 0);
-            entry = 0x80000000u | (uint32_t(subBits) << 24) | sub;
-        }
-        const uint32_t first = prefix << (width - used);
-        for (uint32_t i = 0; i < (1u << (width - used)); ++i)
-            fill.entries[table + first + i] = entry;
-        return;
-    }
-    FillTable(fill, table, width, before, Child(fill.tree, position, 1), used + 1, (prefix << 1) | 1u);
-    FillTable(fill, table, width, before, Child(fill.tree, position, 0), used + 1, prefix << 1);
+    const int32_t depth = build.depths[position];
+    return depth < kTXCMaxSubtableBits ? depth : kTXCMaxSubtableBits;
 }
 
-// Checks the tree; on success gives its depth, first-level bits and the
-// number of entries of all its tables.
-bool MeasureTree(const TXCCodeTree& tree, int32_t& depth, int32_t& lookupBits, uint32_t& entries)
+void Table(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position);
+
+// Fills the entries of `table` (index bits `width`, starting at codeword bit
+// `before`) that share the first `used` index bits `prefix`, for the subtree
+// at position: bits beyond a leaf repeat its entry, and a node still inside
+// the tree after `width` bits gets a table of its own.
+void Fill(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position, int32_t used,
+          uint32_t prefix)
+{
+    const uint32_t node = build.tree.nodes[position];
+    if (TXCIsInternalNode(node) && used < width) {
+        Fill(build, table, width, before, Child(build.tree, position, 1), used + 1, (prefix << 1) | 1u);
+        Fill(build, table, width, before, Child(build.tree, position, 0), used + 1, prefix << 1);
+        return;
+    }
+    TXCLookupEntry entry;
+    if (!TXCIsInternalNode(node)) {
+        entry = node | (uint32_t(before + used) << 16);
+    } else {
+        const int32_t bits = TableBits(build, position);
+        const uint32_t next = build.used;
+        build.used += 1u << bits;
+        Table(build, next, bits, before + used, position);
+        entry = 0x80000000u | (uint32_t(bits) << 24) | (uint32_t(before + used) << 19) | next;
+    }
+    if (build.entries == nullptr)
+        return;
+    const uint32_t first = prefix << (width - used);
+    for (uint32_t i = 0; i < (1u << (width - used)); ++i)
+        build.entries[table + first + i] = entry;
+}
+
+void Table(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position)
+{
+    Fill(build, table, width, before, position, 0, 0);
+}
+
+// A checked tree: its depths, first-level bits and the entries of all its
+// tables. The depths come from one block the caller frees.
+struct Measured {
+    int8_t* depths = nullptr;
+    int32_t depth = 0;
+    int32_t lookupBits = 0;
+    uint32_t entries = 0;
+};
+
+bool Measure(const TXCCodeTree& tree, Measured& measured)
 {
     if (tree.nodes == nullptr || tree.nodeCount == 0 || tree.nodeCount > 0xFFFFu)
         return false;
-    depth = SubtreeDepth(tree, 0, 0);
-    if (depth < 1)
+    measured.depths = static_cast<int8_t*>(std::malloc(tree.nodeCount));
+    if (measured.depths == nullptr)
         return false;
-    lookupBits = depth < kTXCMaxLookupBits ? depth : kTXCMaxLookupBits;
-    if (depth > lookupBits + 16)
+    measured.depth = MeasureDepths(tree, measured.depths);
+    if (measured.depth < 1)
         return false;
-    entries = (1u << lookupBits) + SecondLevelEntries(tree, 0, lookupBits);
-    return true;
+    measured.lookupBits = measured.depth < kTXCMaxLookupBits ? measured.depth : kTXCMaxLookupBits;
+    if (measured.depth > measured.lookupBits + 16)
+        return false;
+    TableBuild count{tree, measured.depths, nullptr, 1u << measured.lookupBits};
+    Table(count, 0, measured.lookupBits, 0, 0);
+    measured.entries = count.used;
+    return measured.entries <= 0x80000u;
 }
 
-void FillCodebook(const TXCCodeTree& tree, int32_t depth, int32_t lookupBits, uint32_t entryCount,
-                  TXCLookupEntry* entries, TXCCodebook& codebook)
+void Build(const TXCCodeTree& tree, const Measured& measured, TXCLookupEntry* entries, TXCCodebook& codebook)
 {
-    TableFill fill{tree, entries, 1u << lookupBits};
-    FillTable(fill, 0, lookupBits, 0, 0, 0, 0);
+    TableBuild build{tree, measured.depths, entries, 1u << measured.lookupBits};
+    Table(build, 0, measured.lookupBits, 0, 0);
     codebook.nodes = tree.nodes;
     codebook.nodeCount = tree.nodeCount;
-    codebook.depth = depth;
-    codebook.lookupBits = lookupBits;
+    codebook.depth = measured.depth;
+    codebook.lookupBits = measured.lookupBits;
     codebook.lookup = entries;
-    codebook.entryCount = entryCount;
+    codebook.entryCount = measured.entries;
 }
 
 struct SharedCodebooks {
@@ -119,25 +141,26 @@ std::atomic<const SharedCodebooks*> gShared{nullptr};
 
 bool BuildShared(SharedCodebooks& shared)
 {
-    int32_t depth[kTXCCodeTreeCount] = {}, lookupBits[kTXCCodeTreeCount] = {};
-    uint32_t entries[kTXCCodeTreeCount] = {}, total = 0;
-    for (int32_t number = 1; number < kTXCCodeTreeCount; ++number) {
-        if (!MeasureTree(kTXCCodeTrees[number], depth[number], lookupBits[number], entries[number]))
-            return false;
-        total += entries[number];
+    Measured measured[kTXCCodeTreeCount];
+    uint32_t total = 0;
+    bool ok = true;
+    for (int32_t number = 1; number < kTXCCodeTreeCount && ok; ++number) {
+        ok = Measure(kTXCCodeTrees[number], measured[number]);
+        total += measured[number].entries;
     }
     // One block for all sixteen; it lives as long as the process.
-    auto* block = static_cast<TXCLookupEntry*>(std::calloc(total, sizeof(TXCLookupEntry)));
-    if (block == nullptr)
-        return false;
-    uint32_t at = 0;
-    for (int32_t number = 1; number < kTXCCodeTreeCount; ++number) {
-        FillCodebook(kTXCCodeTrees[number], depth[number], lookupBits[number], entries[number], block + at,
-                     shared.codebooks[number]);
-        at += entries[number];
+    auto* block = ok ? static_cast<TXCLookupEntry*>(std::malloc(size_t(total) * sizeof(TXCLookupEntry))) : nullptr;
+    if (block != nullptr) {
+        uint32_t at = 0;
+        for (int32_t number = 1; number < kTXCCodeTreeCount; ++number) {
+            Build(kTXCCodeTrees[number], measured[number], block + at, shared.codebooks[number]);
+            at += measured[number].entries;
+        }
+        shared.bytes = total * uint32_t(sizeof(TXCLookupEntry));
     }
-    shared.bytes = total * uint32_t(sizeof(TXCLookupEntry));
-    return true;
+    for (const Measured& m : measured)
+        std::free(m.depths);
+    return block != nullptr;
 }
 
 }  // namespace
@@ -145,15 +168,14 @@ bool BuildShared(SharedCodebooks& shared)
 bool TXCBuildCodebook(TXCDecoder* decoder, const TXCCodeTree& tree, TXCCodebook& codebook)
 {
     codebook = TXCCodebook{};
-    int32_t depth = 0, lookupBits = 0;
-    uint32_t entryCount = 0;
-    if (!MeasureTree(tree, depth, lookupBits, entryCount))
-        return false;
-    auto* entries = static_cast<TXCLookupEntry*>(TXCDecoderAllocate(decoder, entryCount * sizeof(TXCLookupEntry)));
-    if (entries == nullptr)
-        return false;
-    FillCodebook(tree, depth, lookupBits, entryCount, entries, codebook);
-    return true;
+    Measured measured;
+    bool ok = Measure(tree, measured);
+    auto* entries = ok ? static_cast<TXCLookupEntry*>(TXCDecoderAllocate(decoder, measured.entries * sizeof(TXCLookupEntry)))
+                       : nullptr;
+    if (entries != nullptr)
+        Build(tree, measured, entries, codebook);
+    std::free(measured.depths);
+    return entries != nullptr;
 }
 
 void TXCFreeCodebook(TXCDecoder* decoder, TXCCodebook& codebook)

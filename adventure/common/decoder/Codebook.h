@@ -1,9 +1,10 @@
 #pragma once
 // Huffman decoding with the code trees of CodeTables.h, by table at every
 // codeword length: a first-level table of min(depth, 8) bits, and for each
-// node that is still inside the tree after those bits a second-level table
+// node that is still inside the tree after a table's bits a further table
 // indexed by the bits that follow (as many as the deepest codeword below that
-// node needs). A codeword costs one or two lookups, never a walk.
+// node needs, at most 8). Most codewords cost one lookup, the long ones two
+// or three; none walks the tree.
 #include <cstdint>
 
 #include "decoder/BitReader.h"
@@ -14,19 +15,22 @@ struct TXCDecoder;
 // One table entry, 32 bits:
 // - a codeword that ends within the table: bit 31 clear, the leaf value in
 //   bits 0-15 and the codeword's whole length in bits 16-20;
-// - a node after the first-level bits: bit 31 set, the second-level table's
-//   index bits in bits 24-28 and its first entry in bits 0-23.
+// - a node still inside the tree: bit 31 set, the next table's index bits in
+//   bits 24-28, the codeword bit its index starts at in bits 19-23 and its
+//   first entry in bits 0-18.
 using TXCLookupEntry = uint32_t;
 
 constexpr int32_t kTXCMaxLookupBits = 8;
 constexpr int32_t kTXCMaxTreeDepth = 24;
+// Index bits of a table below the first level.
+constexpr int32_t kTXCMaxSubtableBits = 8;
 
 struct TXCCodebook {
     const uint32_t* nodes = nullptr;
     uint32_t nodeCount = 0;
     int32_t depth = 0;         // longest codeword, bits
     int32_t lookupBits = 0;    // min(depth, 8): index bits of the first level
-    TXCLookupEntry* lookup = nullptr;  // 2^lookupBits first-level entries, then the second-level tables
+    TXCLookupEntry* lookup = nullptr;  // 2^lookupBits first-level entries, then the tables below
     uint32_t entryCount = 0;
 };
 
@@ -50,8 +54,8 @@ inline uint32_t TXCDecodeValue(TXCBitReader& reader, const TXCCodebook& codebook
 {
     reader.Fill();
     TXCLookupEntry entry = codebook.lookup[reader.Top(codebook.lookupBits)];
-    if (int32_t(entry) < 0)
-        entry = codebook.lookup[(entry & 0xFFFFFFu) + reader.TopAfter(codebook.lookupBits, int32_t(entry >> 24) & 31)];
+    while (int32_t(entry) < 0)
+        entry = codebook.lookup[(entry & 0x7FFFFu) + reader.TopAfter(int32_t(entry >> 19) & 31, int32_t(entry >> 24) & 31)];
     reader.Skip(int32_t(entry >> 16) & 31);
     return entry & 0xFFFFu;
 }

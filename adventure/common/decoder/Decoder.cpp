@@ -121,6 +121,13 @@ void SynthesiseFrame(TXCDecoder* decoder, int16_t* out)
 
 }  // namespace
 
+uint32_t TXCSharedTableBytes()
+{
+    return TXCSharedCodebookBytes() + uint32_t(sizeof(TXCDequantTables) + sizeof(TXCDctRotations) +
+                                               sizeof(TXCWaveletConstants) + 1024 * sizeof(float)) +  // sine window
+           TXCFftPlanBytes();
+}
+
 void TXCDecoderFailAllocationAfter(int32_t count)
 {
     gFailAllocationAfter = count;

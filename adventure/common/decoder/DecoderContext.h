@@ -63,5 +63,8 @@ void TXCDecoderFailAllocationAfter(int32_t count);
 // Test hook: blocks the decoders of this process hold (contexts included).
 int32_t TXCDecoderLiveBlockCount();
 
+// Bytes of the tables built once per process and shared by every decoder.
+uint32_t TXCSharedTableBytes();
+
 // Writes a diagnostic line to the debug sink.
 void TXCDebugPrint(const char* text);

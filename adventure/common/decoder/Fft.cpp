@@ -12,19 +12,18 @@
 
 // The schedule of one size n = 2^log2: which input each output of a one- or
 // two-point transform takes, and where each combination step of each size
-// starts.
+// starts. Its lists lie in the plan's pools.
 struct TXCFftSchedule {
-    int32_t singleCount = 0;
-    int32_t pairCount = 0;
-    uint16_t singleOut[kTXCFftMaxSize / 2];
-    uint16_t singleIn[kTXCFftMaxSize / 2];
-    uint16_t pairOut[kTXCFftMaxSize / 2];  // out and out + 1
-    uint16_t pairIn[kTXCFftMaxSize / 2];   // in and in + stride
-    uint16_t pairStride[kTXCFftMaxSize / 2];
+    int32_t singleFirst = 0, singleCount = 0;  // in singleOut / singleIn
+    int32_t pairFirst = 0, pairCount = 0;      // in pairOut / pairIn
     // Steps of 4 << s points start at steps[stepFirst[s]] to steps[stepFirst[s + 1]].
-    int32_t stepFirst[kTXCFftMaxLog2 + 1];
-    uint16_t steps[kTXCFftMaxSize];
+    int32_t stepFirst[kTXCFftMaxLog2 + 1] = {};
 };
+
+// Every size's transforms of one and two points fill its n outputs, and it
+// has fewer than n / 2 combination steps; summed over the sizes 1 to 512,
+// that bounds the pools.
+constexpr int kTXCFftPool = 2 * kTXCFftMaxSize;
 
 struct TXCFftPlan {
     // twiddle[k] = exp(-2 pi i k / 512)
@@ -35,6 +34,13 @@ struct TXCFftPlan {
     float w1Re[kTXCFftMaxSize / 2], w1Im[kTXCFftMaxSize / 2];
     float w3Re[kTXCFftMaxSize / 2], w3Im[kTXCFftMaxSize / 2];
     TXCFftSchedule schedules[kTXCFftMaxLog2 + 1];
+    // One-point transforms: output singleOut[i] is input singleIn[i].
+    uint16_t singleOut[kTXCFftPool], singleIn[kTXCFftPool];
+    // Two-point transforms: outputs pairOut[i] and pairOut[i] + 1 from the
+    // inputs pairIn[i][0] and pairIn[i][1].
+    uint16_t pairOut[kTXCFftPool / 2], pairIn[kTXCFftPool / 2][2];
+    uint16_t steps[kTXCFftPool / 2];
+    int32_t singles = 0, pairs = 0, stepCount = 0;  // pool entries used
 };
 
 namespace {
@@ -48,23 +54,23 @@ int Log2(int n)
 }
 
 struct ScheduleBuilder {
-    TXCFftSchedule& schedule;
+    TXCFftPlan& plan;
     // Start offsets of the steps of each size, gathered before they are
     // laid out by size.
-    uint16_t offsets[kTXCFftMaxLog2][kTXCFftMaxSize];
+    uint16_t offsets[kTXCFftMaxLog2][kTXCFftMaxSize / 2];
     int32_t counts[kTXCFftMaxLog2] = {};
 
     void Add(int in, int stride, int out, int n)
     {
         if (n == 1) {
-            schedule.singleOut[schedule.singleCount] = uint16_t(out);
-            schedule.singleIn[schedule.singleCount++] = uint16_t(in);
+            plan.singleOut[plan.singles] = uint16_t(out);
+            plan.singleIn[plan.singles++] = uint16_t(in);
             return;
         }
         if (n == 2) {
-            schedule.pairOut[schedule.pairCount] = uint16_t(out);
-            schedule.pairIn[schedule.pairCount] = uint16_t(in);
-            schedule.pairStride[schedule.pairCount++] = uint16_t(stride);
+            plan.pairOut[plan.pairs] = uint16_t(out);
+            plan.pairIn[plan.pairs][0] = uint16_t(in);
+            plan.pairIn[plan.pairs++][1] = uint16_t(in + stride);
             return;
         }
         Add(in, 2 * stride, out, n / 2);
@@ -95,15 +101,18 @@ struct BuiltFftPlan : TXCFftPlan {
         }
         for (int log2 = 0; log2 <= kTXCFftMaxLog2; ++log2) {
             TXCFftSchedule& schedule = schedules[log2];
-            ScheduleBuilder b{schedule, {}, {}};
+            schedule.singleFirst = singles;
+            schedule.pairFirst = pairs;
+            ScheduleBuilder b{*this, {}, {}};
             b.Add(0, 1, 0, 1 << log2);
-            int32_t at = 0;
+            schedule.singleCount = singles - schedule.singleFirst;
+            schedule.pairCount = pairs - schedule.pairFirst;
             for (int s = 0; s < kTXCFftMaxLog2; ++s) {
-                schedule.stepFirst[s] = at;
+                schedule.stepFirst[s] = stepCount;
                 for (int32_t i = 0; i < b.counts[s]; ++i)
-                    schedule.steps[at++] = b.offsets[s][i];
+                    steps[stepCount++] = b.offsets[s][i];
             }
-            schedule.stepFirst[kTXCFftMaxLog2] = at;
+            schedule.stepFirst[kTXCFftMaxLog2] = stepCount;
         }
     }
 };
@@ -233,6 +242,11 @@ const TXCFftPlan& TXCSharedFftPlan()
     return plan;
 }
 
+uint32_t TXCFftPlanBytes()
+{
+    return uint32_t(sizeof(TXCFftPlan));
+}
+
 void TXCFftInit(TXCFftTables& tables)
 {
     tables.plan = &TXCSharedFftPlan();
@@ -241,12 +255,16 @@ void TXCFftInit(TXCFftTables& tables)
 void TXCFftSplit(const TXCFftPlan& plan, const float* inRe, const float* inIm, float* outRe, float* outIm, int n)
 {
     const TXCFftSchedule& schedule = plan.schedules[Log2(n)];
+    const uint16_t* singleOut = plan.singleOut + schedule.singleFirst;
+    const uint16_t* singleIn = plan.singleIn + schedule.singleFirst;
     for (int32_t i = 0; i < schedule.singleCount; ++i) {
-        outRe[schedule.singleOut[i]] = inRe[schedule.singleIn[i]];
-        outIm[schedule.singleOut[i]] = inIm[schedule.singleIn[i]];
+        outRe[singleOut[i]] = inRe[singleIn[i]];
+        outIm[singleOut[i]] = inIm[singleIn[i]];
     }
+    const uint16_t* pairOut = plan.pairOut + schedule.pairFirst;
+    const uint16_t(*pairIn)[2] = plan.pairIn + schedule.pairFirst;
     for (int32_t i = 0; i < schedule.pairCount; ++i) {
-        const int out = schedule.pairOut[i], a = schedule.pairIn[i], b = a + schedule.pairStride[i];
+        const int out = pairOut[i], a = pairIn[i][0], b = pairIn[i][1];
         const float ar = inRe[a], ai = inIm[a], br = inRe[b], bi = inIm[b];
         outRe[out] = ar + br;
         outIm[out] = ai + bi;
@@ -256,7 +274,7 @@ void TXCFftSplit(const TXCFftPlan& plan, const float* inRe, const float* inIm, f
     const TXCSimd level = TXCSimdLevel();
     for (int s = 0; (4 << s) <= n; ++s)
         for (int32_t i = schedule.stepFirst[s]; i < schedule.stepFirst[s + 1]; ++i)
-            Step(plan, level, outRe + schedule.steps[i], outIm + schedule.steps[i], 4 << s);
+            Step(plan, level, outRe + plan.steps[i], outIm + plan.steps[i], 4 << s);
 }
 
 bool TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n)

@@ -24,6 +24,7 @@ constexpr int kTXCFftMaxLog2 = 9;
 // once per process.
 struct TXCFftPlan;
 const TXCFftPlan& TXCSharedFftPlan();
+uint32_t TXCFftPlanBytes();
 
 struct TXCFftTables {
     const TXCFftPlan* plan = nullptr;

@@ -135,17 +135,23 @@ struct BuiltWaveletConstants : TXCWaveletConstants {
         }
         for (int k = 0; k < 512; ++k)
             t.rotation1024[k] = {static_cast<float>(cosines[k]), static_cast<float>(sines[k])};
-        for (int b = 0; b < 4; ++b)
-            for (int k = 0; k <= 512; ++k) {
-                double re = 0, im = 0;
-                for (int tap = 0; tap < 84; ++tap) {
-                    const int position = ((84 - 1 - 4 * c1[b] - tap) % 1024 + 1024) % 1024;
-                    const int index = (position * k) % 1024;
-                    re += kTXCFourBand[b][tap] * cosines[index];
-                    im += kTXCFourBand[b][tap] * sines[index];
+        // Each frequency's sums run over the taps in order; the frequencies
+        // are independent, so they advance side by side, tap after tap.
+        for (int b = 0; b < 4; ++b) {
+            double re[513] = {}, im[513] = {};
+            for (int tap = 0; tap < 84; ++tap) {
+                const int position = ((84 - 1 - 4 * c1[b] - tap) % 1024 + 1024) % 1024;
+                const double f = kTXCFourBand[b][tap];
+                int index = 0;  // position * k mod 1024
+                for (int k = 0; k <= 512; ++k) {
+                    re[k] += f * cosines[index];
+                    im[k] += f * sines[index];
+                    index = (index + position) & 1023;
                 }
-                t.rootSpectra[b][k] = {static_cast<float>(re), static_cast<float>(im)};
             }
+            for (int k = 0; k <= 512; ++k)
+                t.rootSpectra[b][k] = {static_cast<float>(re[k]), static_cast<float>(im[k])};
+        }
     }
 };
 

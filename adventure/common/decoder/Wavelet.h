@@ -64,8 +64,9 @@ const TXCWaveletConstants& TXCSharedWaveletConstants();
 struct TXCWaveletTables {
     TXCWaveletTree tree;
     const TXCWaveletConstants* constants;
-    // Child results, one buffer per tree depth.
-    float scratch[kTXCWaveletMaxDepth][1024];
+    // Child results, one buffer per tree depth (a child has at most half of
+    // the 1024 samples of the largest root).
+    float scratch[kTXCWaveletMaxDepth][512];
 
     // Fast root stage: the FFT and its scratch.
     const TXCFftTables* fft;

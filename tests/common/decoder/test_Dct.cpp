@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "decoder/Dct.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/analysis/SynthesisHarness.h"
 
 namespace {
@@ -50,6 +52,29 @@ TEST(Dct, RefusesOtherSizes)
     std::vector<float> x(256, 1.0f);
     EXPECT_FALSE(TXCDctIV(*tables, x.data(), 256));
     EXPECT_EQ(x[0], 1.0f);
+}
+
+// The DCT-IV folds and unfolds four values at a time on the vector paths:
+// every path gives the plain C++ path's values bit for bit.
+TEST(Dct, EveryVectorPathGivesTheSameBits)
+{
+    auto tables = std::make_unique<TXCDctTables>();
+    TXCDctInit(*tables);
+    for (int n : {1024, 512, 128}) {
+        const std::vector<float> x = TXCTestNoise(n, 900 + n, 5000.0f);
+        std::vector<float> want = x;
+        {
+            ScopedSimdLevel plain(TXCSimd::None);
+            ASSERT_TRUE(TXCDctIV(*tables, want.data(), n));
+        }
+        for (TXCSimd level : {TXCSimd::Sse2, TXCSimd::Avx2}) {
+            ScopedSimdLevel limit(level);
+            std::vector<float> got = x;
+            ASSERT_TRUE(TXCDctIV(*tables, got.data(), n));
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(float) * size_t(n)), 0)
+                << "n " << n << " level " << int(limit.used());
+        }
+    }
 }
 
 }  // namespace

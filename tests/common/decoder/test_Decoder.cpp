@@ -341,7 +341,7 @@ std::vector<int16_t> DecodeBlocks(const std::vector<std::vector<uint8_t>>& block
     return all;
 }
 
-TEST(SynthesisFixtures, DecodeToTheCommittedHashes)
+void ExpectTheCommittedHashes()
 {
     for (int stream = 0; stream < txctest::kFixtureStreamCount; ++stream) {
         const FixtureStream& f = txctest::kFixtureStreams[stream];
@@ -358,6 +358,22 @@ TEST(SynthesisFixtures, DecodeToTheCommittedHashes)
             const std::vector<int16_t> mix = DecodeBlocks(blocks, f, kTXCDecodeNoConcealment | kTXCDecodeMix);
             EXPECT_EQ(Fnv1a(mix), kFixtureHashes[stream].mixHash) << f.file << std::hex << " mix hash 0x" << Fnv1a(mix);
         }
+    }
+}
+
+TEST(SynthesisFixtures, DecodeToTheCommittedHashes)
+{
+    ExpectTheCommittedHashes();
+}
+
+// The vector paths change the schedule of the arithmetic, never its
+// operations: every one gives the same PCM.
+TEST(SynthesisFixtures, EveryVectorPathDecodesToTheCommittedHashes)
+{
+    for (TXCSimd level : kTXCSimdLevels) {
+        ScopedSimdLevel limit(level);
+        SCOPED_TRACE(int(limit.used()));
+        ExpectTheCommittedHashes();
     }
 }
 

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "decoder/Decoder.h"
 #include "decoder/Fft.h"
+#include "support/decoder/DecoderFixture.h"
 #include "support/decoder/analysis/SynthesisHarness.h"
 
 namespace {
@@ -59,6 +61,87 @@ TEST(Fft, RefusesSizesItHasNoTablesFor)
     EXPECT_EQ(gDebugText, "oops fftinit 0\n");
     EXPECT_EQ(out[0].re, 7.0f);
     TXCSetDebugOutput(nullptr);
+}
+
+}  // namespace
+
+// The iterative transform against the recursive split radix it replaced,
+// value for value and bit for bit, at every size and on every vector path.
+namespace {
+
+TXCComplex ModelMultiply(TXCComplex a, TXCComplex b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+// The former recursive form: even samples by a transform of n/2, samples
+// 4k+1 and 4k+3 by two of n/4, then the combination step.
+void ModelSplitRadix(const TXCComplex* twiddle, const TXCComplex* in, int stride, TXCComplex* out, int n)
+{
+    if (n == 1) {
+        out[0] = in[0];
+        return;
+    }
+    if (n == 2) {
+        const TXCComplex a = in[0], b = in[stride];
+        out[0] = {a.re + b.re, a.im + b.im};
+        out[1] = {a.re - b.re, a.im - b.im};
+        return;
+    }
+    const int half = n / 2, quarter = n / 4;
+    ModelSplitRadix(twiddle, in, 2 * stride, out, half);
+    ModelSplitRadix(twiddle, in + stride, 4 * stride, out + half, quarter);
+    ModelSplitRadix(twiddle, in + 3 * stride, 4 * stride, out + half + quarter, quarter);
+    const int step = 512 / n;
+    for (int k = 0; k < quarter; ++k) {
+        const TXCComplex z1 = ModelMultiply(twiddle[k * step], out[half + k]);
+        const TXCComplex z3 = ModelMultiply(twiddle[3 * k * step], out[half + quarter + k]);
+        const TXCComplex u0 = out[k], u1 = out[k + quarter];
+        const TXCComplex sum = {z1.re + z3.re, z1.im + z3.im};
+        const TXCComplex difference = {z1.re - z3.re, z1.im - z3.im};
+        out[k] = {u0.re + sum.re, u0.im + sum.im};
+        out[k + half] = {u0.re - sum.re, u0.im - sum.im};
+        out[k + quarter] = {u1.re + difference.im, u1.im - difference.re};
+        out[k + half + quarter] = {u1.re - difference.im, u1.im + difference.re};
+    }
+}
+
+std::vector<TXCComplex> ModelTwiddles()
+{
+    std::vector<TXCComplex> twiddle(512);
+    for (int k = 0; k < 512; ++k) {
+        const double angle = -2.0 * kPi * k / 512;
+        twiddle[size_t(k)] = {float(std::cos(angle)), float(std::sin(angle))};
+    }
+    return twiddle;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(Fft, IsBitIdenticalToTheRecursiveFormOnEveryPath)
+{
+    const std::vector<TXCComplex> twiddle = ModelTwiddles();
+    TXCFftTables tables;
+    TXCFftInit(tables);
+    for (TXCSimd level : kTXCSimdLevels) {
+        ScopedSimdLevel limit(level);
+        for (int n = 1; n <= 512; n *= 2) {
+            std::vector<float> re = TXCTestNoise(n, 5 + n, 3000.0f), im = TXCTestNoise(n, 77 + n, 3000.0f);
+            const size_t count = size_t(n);
+            std::vector<TXCComplex> in(count), want(count), got(count);
+            for (int i = 0; i < n; ++i)
+                in[size_t(i)] = {re[size_t(i)], im[size_t(i)]};
+            ModelSplitRadix(twiddle.data(), in.data(), 1, want.data(), n);
+            ASSERT_TRUE(TXCFft(tables, in.data(), got.data(), n));
+            for (int k = 0; k < n; ++k)
+                ASSERT_TRUE(SameBits(got[size_t(k)].re, want[size_t(k)].re) &&
+                            SameBits(got[size_t(k)].im, want[size_t(k)].im))
+                    << "n " << n << " k " << k << " level " << int(limit.used());
+        }
+    }
 }
 
 }  // namespace

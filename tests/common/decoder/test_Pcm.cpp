@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "decoder/Pcm.h"
-#include "decoder/Simd.h"
+#include "support/decoder/DecoderFixture.h"
 
 namespace {
 
@@ -71,16 +71,8 @@ float FromBits(uint32_t bits)
     return value;
 }
 
-// Restores the vector level a test changed.
-struct SimdLevelGuard {
-    ~SimdLevelGuard() { TXCLimitSimdLevel(TXCSimd::Avx2); }
-};
-
-const TXCSimd kLevels[] = {TXCSimd::None, TXCSimd::Sse2, TXCSimd::Avx2};
-
 TEST(PcmConversionExhaustive, EveryPathMatchesTheModelOnEveryFloatUpTo2To17)
 {
-    SimdLevelGuard guard;
     constexpr uint32_t kChunk = 1u << 16;
     std::vector<float> samples(kChunk);
     std::vector<int16_t> expected(kChunk), got(kChunk);
@@ -95,7 +87,7 @@ TEST(PcmConversionExhaustive, EveryPathMatchesTheModelOnEveryFloatUpTo2To17)
             }
             // The vector paths, at the best level and at SSE2.
             for (TXCSimd level : {TXCSimd::Avx2, TXCSimd::Sse2}) {
-                TXCLimitSimdLevel(level);
+                ScopedSimdLevel limit(level);
                 TXCWritePcm(samples.data(), int32_t(kChunk), got.data(), 1);
                 mismatches += got != expected;
             }
@@ -108,7 +100,6 @@ TEST(PcmConversionExhaustive, EveryPathMatchesTheModelOnEveryFloatUpTo2To17)
 
 TEST(PcmConversionExhaustive, SpecialValuesAndPairsMatchTheModelOnEveryPath)
 {
-    SimdLevelGuard guard;
     std::vector<float> special;
     for (uint32_t sign : {0u, 0x80000000u}) {
         special.push_back(FromBits(sign));                 // zero
@@ -125,8 +116,8 @@ TEST(PcmConversionExhaustive, SpecialValuesAndPairsMatchTheModelOnEveryPath)
         special.push_back(0.5f);
     std::vector<float> reversed(special.rbegin(), special.rend());
     const int32_t n = int32_t(special.size());
-    for (TXCSimd level : kLevels) {
-        TXCLimitSimdLevel(level);
+    for (TXCSimd level : kTXCSimdLevels) {
+        ScopedSimdLevel limit(level);
         std::vector<int16_t> one(size_t(n) * 2, 7), pairs(size_t(n) * 2, 7);
         TXCWritePcm(special.data(), n, one.data(), 1);
         TXCWritePcmPairs(special.data(), reversed.data(), n, pairs.data());

@@ -8,6 +8,7 @@
 
 #include "decoder/Decoder.h"
 #include "decoder/DecoderContext.h"
+#include "decoder/Simd.h"
 
 class ScopedDecoder {
 public:
@@ -66,3 +67,20 @@ private:
     static void Record(const char* text) { last_ = text; }
     static inline const char* last_ = nullptr;
 };
+
+// Limits the decoder's vector paths (Simd.h) for the lifetime of a test, then
+// goes back to the best the processor has.
+class ScopedSimdLevel {
+public:
+    explicit ScopedSimdLevel(TXCSimd level) { used_ = TXCLimitSimdLevel(level); }
+    ~ScopedSimdLevel() { TXCLimitSimdLevel(TXCSimd::Avx2); }
+    ScopedSimdLevel(const ScopedSimdLevel&) = delete;
+    ScopedSimdLevel& operator=(const ScopedSimdLevel&) = delete;
+    TXCSimd used() const { return used_; }
+
+private:
+    TXCSimd used_;
+};
+
+// Every vector level, plain C++ first.
+inline const TXCSimd kTXCSimdLevels[] = {TXCSimd::None, TXCSimd::Sse2, TXCSimd::Avx2};
