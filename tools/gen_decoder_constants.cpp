@@ -735,6 +735,39 @@ void PrintRows(FILE* f, const char* name, const Mat& rows, int taps)
     std::fprintf(f, "};\n\n");
 }
 
+// The spectra of the four-band filters for the decoder's fast root stage, at
+// 1024 points, bins 0 to 512: filter b taken as the sequence whose value at
+// (T - 1 - 4 c1 - t) mod 1024 is f_b[t]. The sums run over the taps in order,
+// with the cosine and sine of each multiple of 2 pi / 1024; the results are
+// rounded to float, real and imaginary part side by side.
+Mat FourBandSpectra(const FilterSet& set)
+{
+    const double pi = 3.14159265358979323846;
+    Vec cosines(1024), sines(1024);
+    for (int index = 0; index < 1024; ++index) {
+        const double a = -2.0 * pi * index / 1024.0;
+        cosines[size_t(index)] = std::cos(a);
+        sines[size_t(index)] = std::sin(a);
+    }
+    Mat spectra;
+    for (int b = 0; b < 4; ++b) {
+        Vec values;
+        for (int k = 0; k <= 512; ++k) {
+            double re = 0, im = 0;
+            for (int tap = 0; tap < set.taps; ++tap) {
+                const int position = ((set.taps - 1 - 4 * set.c1[size_t(b)] - tap) % 1024 + 1024) % 1024;
+                const size_t index = size_t((position * k) % 1024);
+                re += set.filters[size_t(b)][size_t(tap)] * cosines[index];
+                im += set.filters[size_t(b)][size_t(tap)] * sines[index];
+            }
+            values.push_back(static_cast<float>(re));
+            values.push_back(static_cast<float>(im));
+        }
+        spectra.push_back(values);
+    }
+    return spectra;
+}
+
 Vec AsFloats(const Vec& v)
 {
     Vec out(v.size());
@@ -841,6 +874,20 @@ int main(int argc, char** argv)
             PrintRows(c, names[s][j], rows, set.taps);
         }
     }
+    std::fprintf(h,
+                 "\n// Spectra of f0 to f3 at 1024 points, bins 0 to 512 (real and imaginary part side\n"
+                 "// by side): filter b as the sequence whose value at (T - 1 - 4 c1 - t) mod 1024\n"
+                 "// is f_b[t].\n"
+                 "extern const float kTXCFourBandSpectra[4][1026];\n");
+    const Mat spectra = FourBandSpectra(four);
+    std::fprintf(c, "const float kTXCFourBandSpectra[4][1026] = {\n");
+    for (const Vec& v : spectra) {
+        std::fprintf(c, "    {");
+        for (size_t i = 0; i < v.size(); ++i)
+            std::fprintf(c, "%s%.9g,", i % 4 == 0 ? "\n        " : " ", v[i]);
+        std::fprintf(c, "\n    },\n");
+    }
+    std::fprintf(c, "};\n");
     std::fclose(h);
     std::fclose(c);
     return 0;

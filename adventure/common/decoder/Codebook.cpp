@@ -41,58 +41,59 @@ uint32_t Child(const TXCCodeTree& tree, uint32_t position, uint32_t bit)
     return position + (bit != 0 ? 1u : (tree.nodes[position] & 0xFFFFu));
 }
 
-struct TableBuild {
-    const TXCCodeTree& tree;
-    const int8_t* depths;
-    TXCLookupEntry* entries;  // null while only counting
-    uint32_t used;            // entries handed out so far
-};
-
-int32_t TableBits(const TableBuild& build, uint32_t position)
+int32_t TableBits(int32_t depth)
 {
-    const int32_t depth = build.depths[position];
     return depth < kTXCMaxSubtableBits ? depth : kTXCMaxSubtableBits;
 }
 
-void Table(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position);
+struct TableBuild {
+    const TXCCodeTree& tree;
+    const int8_t* depths;
+    TXCLookupEntry* entries;
+    uint32_t capacity;
+    uint32_t used;  // entries handed out so far
+};
+
+bool Table(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position);
 
 // Fills the entries of `table` (index bits `width`, starting at codeword bit
 // `before`) that share the first `used` index bits `prefix`, for the subtree
 // at position: bits beyond a leaf repeat its entry, and a node still inside
-// the tree after `width` bits gets a table of its own.
-void Fill(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position, int32_t used,
+// the tree after `width` bits gets a table of its own. False when the tables
+// would pass the capacity (only a tree whose nodes share children can).
+bool Fill(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position, int32_t used,
           uint32_t prefix)
 {
     const uint32_t node = build.tree.nodes[position];
-    if (TXCIsInternalNode(node) && used < width) {
-        Fill(build, table, width, before, Child(build.tree, position, 1), used + 1, (prefix << 1) | 1u);
-        Fill(build, table, width, before, Child(build.tree, position, 0), used + 1, prefix << 1);
-        return;
-    }
+    if (TXCIsInternalNode(node) && used < width)
+        return Fill(build, table, width, before, Child(build.tree, position, 1), used + 1, (prefix << 1) | 1u) &&
+               Fill(build, table, width, before, Child(build.tree, position, 0), used + 1, prefix << 1);
     TXCLookupEntry entry;
     if (!TXCIsInternalNode(node)) {
         entry = node | (uint32_t(before + used) << 16);
     } else {
-        const int32_t bits = TableBits(build, position);
+        const int32_t bits = TableBits(build.depths[position]);
         const uint32_t next = build.used;
+        if ((1u << bits) > build.capacity - next)
+            return false;
         build.used += 1u << bits;
-        Table(build, next, bits, before + used, position);
+        if (!Table(build, next, bits, before + used, position))
+            return false;
         entry = 0x80000000u | (uint32_t(bits) << 24) | (uint32_t(before + used) << 19) | next;
     }
-    if (build.entries == nullptr)
-        return;
     const uint32_t first = prefix << (width - used);
     for (uint32_t i = 0; i < (1u << (width - used)); ++i)
         build.entries[table + first + i] = entry;
+    return true;
 }
 
-void Table(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position)
+bool Table(TableBuild& build, uint32_t table, int32_t width, int32_t before, uint32_t position)
 {
-    Fill(build, table, width, before, position, 0, 0);
+    return Fill(build, table, width, before, position, 0, 0);
 }
 
 // A checked tree: its depths, first-level bits and the entries of all its
-// tables. The depths come from one block the caller frees.
+// tables. The depths come from a block the caller frees.
 struct Measured {
     int8_t* depths = nullptr;
     int32_t depth = 0;
@@ -100,11 +101,43 @@ struct Measured {
     uint32_t entries = 0;
 };
 
+// Counts the entries of the tables with one forward sweep: each node learns
+// from its parent how deep it lies within its table and how wide that table
+// is; an internal node at a table's full width starts a table of its own.
+uint32_t CountEntries(const TXCCodeTree& tree, const int8_t* depths, int32_t lookupBits, uint8_t* level,
+                      uint8_t* width)
+{
+    constexpr uint8_t kUnreached = 0xFF;
+    for (uint32_t i = 0; i < tree.nodeCount; ++i)
+        level[i] = kUnreached;
+    level[0] = 0;
+    width[0] = uint8_t(lookupBits);
+    uint32_t entries = 1u << lookupBits;
+    for (uint32_t i = 0; i < tree.nodeCount; ++i) {
+        if (level[i] == kUnreached || !TXCIsInternalNode(tree.nodes[i]))
+            continue;
+        for (uint32_t bit : {1u, 0u}) {
+            const uint32_t child = Child(tree, i, bit);
+            if (level[i] + 1 < width[i]) {
+                level[child] = uint8_t(level[i] + 1);
+                width[child] = width[i];
+            } else {
+                level[child] = 0;
+                width[child] = uint8_t(TableBits(depths[child]));
+                if (TXCIsInternalNode(tree.nodes[child]))
+                    entries += 1u << width[child];
+            }
+        }
+    }
+    return entries;
+}
+
 bool Measure(const TXCCodeTree& tree, Measured& measured)
 {
     if (tree.nodes == nullptr || tree.nodeCount == 0 || tree.nodeCount > 0xFFFFu)
         return false;
-    measured.depths = static_cast<int8_t*>(std::malloc(tree.nodeCount));
+    // Depths, then the sweep's two bytes per node.
+    measured.depths = static_cast<int8_t*>(std::malloc(size_t(tree.nodeCount) * 3));
     if (measured.depths == nullptr)
         return false;
     measured.depth = MeasureDepths(tree, measured.depths);
@@ -113,22 +146,23 @@ bool Measure(const TXCCodeTree& tree, Measured& measured)
     measured.lookupBits = measured.depth < kTXCMaxLookupBits ? measured.depth : kTXCMaxLookupBits;
     if (measured.depth > measured.lookupBits + 16)
         return false;
-    TableBuild count{tree, measured.depths, nullptr, 1u << measured.lookupBits};
-    Table(count, 0, measured.lookupBits, 0, 0);
-    measured.entries = count.used;
+    auto* level = reinterpret_cast<uint8_t*>(measured.depths + tree.nodeCount);
+    measured.entries = CountEntries(tree, measured.depths, measured.lookupBits, level, level + tree.nodeCount);
     return measured.entries <= 0x80000u;
 }
 
-void Build(const TXCCodeTree& tree, const Measured& measured, TXCLookupEntry* entries, TXCCodebook& codebook)
+bool Build(const TXCCodeTree& tree, const Measured& measured, TXCLookupEntry* entries, TXCCodebook& codebook)
 {
-    TableBuild build{tree, measured.depths, entries, 1u << measured.lookupBits};
-    Table(build, 0, measured.lookupBits, 0, 0);
+    TableBuild build{tree, measured.depths, entries, measured.entries, 1u << measured.lookupBits};
+    if (!Table(build, 0, measured.lookupBits, 0, 0))
+        return false;
     codebook.nodes = tree.nodes;
     codebook.nodeCount = tree.nodeCount;
     codebook.depth = measured.depth;
     codebook.lookupBits = measured.lookupBits;
     codebook.lookup = entries;
     codebook.entryCount = measured.entries;
+    return true;
 }
 
 struct SharedCodebooks {
@@ -150,14 +184,16 @@ bool BuildShared(SharedCodebooks& shared)
     }
     // One block for all sixteen; it lives as long as the process.
     auto* block = ok ? static_cast<TXCLookupEntry*>(std::malloc(size_t(total) * sizeof(TXCLookupEntry))) : nullptr;
-    if (block != nullptr) {
-        uint32_t at = 0;
-        for (int32_t number = 1; number < kTXCCodeTreeCount; ++number) {
-            Build(kTXCCodeTrees[number], measured[number], block + at, shared.codebooks[number]);
-            at += measured[number].entries;
-        }
-        shared.bytes = total * uint32_t(sizeof(TXCLookupEntry));
+    uint32_t at = 0;
+    for (int32_t number = 1; number < kTXCCodeTreeCount && block != nullptr && ok; ++number) {
+        ok = Build(kTXCCodeTrees[number], measured[number], block + at, shared.codebooks[number]);
+        at += measured[number].entries;
     }
+    if (block != nullptr && !ok) {
+        std::free(block);
+        block = nullptr;
+    }
+    shared.bytes = total * uint32_t(sizeof(TXCLookupEntry));
     for (const Measured& m : measured)
         std::free(m.depths);
     return block != nullptr;
@@ -172,8 +208,11 @@ bool TXCBuildCodebook(TXCDecoder* decoder, const TXCCodeTree& tree, TXCCodebook&
     bool ok = Measure(tree, measured);
     auto* entries = ok ? static_cast<TXCLookupEntry*>(TXCDecoderAllocate(decoder, measured.entries * sizeof(TXCLookupEntry)))
                        : nullptr;
-    if (entries != nullptr)
-        Build(tree, measured, entries, codebook);
+    if (entries != nullptr && !Build(tree, measured, entries, codebook)) {
+        TXCDecoderRelease(decoder, entries);
+        codebook = TXCCodebook{};
+        entries = nullptr;
+    }
     std::free(measured.depths);
     return entries != nullptr;
 }

@@ -123,34 +123,10 @@ struct BuiltWaveletConstants : TXCWaveletConstants {
         const int32_t c1[4] = {16, 16, 13, 15};
         for (int b = 0; b < 4; ++b)
             t.fourBand[b] = {84, c1[b], 20 - c1[b], t.four[b], t.rowsFour[b]};
-        // Spectra of the four-band filters for the fast root stage, in double.
-        // Every angle is a multiple of 2 pi / 1024, so its cosine and sine are
-        // taken once from a table of the 1024 angles.
         const double pi = 3.14159265358979323846;
-        double cosines[1024], sines[1024];
-        for (int index = 0; index < 1024; ++index) {
-            const double a = -2.0 * pi * index / 1024.0;
-            cosines[index] = std::cos(a);
-            sines[index] = std::sin(a);
-        }
-        for (int k = 0; k < 512; ++k)
-            t.rotation1024[k] = {static_cast<float>(cosines[k]), static_cast<float>(sines[k])};
-        // Each frequency's sums run over the taps in order; the frequencies
-        // are independent, so they advance side by side, tap after tap.
-        for (int b = 0; b < 4; ++b) {
-            double re[513] = {}, im[513] = {};
-            for (int tap = 0; tap < 84; ++tap) {
-                const int position = ((84 - 1 - 4 * c1[b] - tap) % 1024 + 1024) % 1024;
-                const double f = kTXCFourBand[b][tap];
-                int index = 0;  // position * k mod 1024
-                for (int k = 0; k <= 512; ++k) {
-                    re[k] += f * cosines[index];
-                    im[k] += f * sines[index];
-                    index = (index + position) & 1023;
-                }
-            }
-            for (int k = 0; k <= 512; ++k)
-                t.rootSpectra[b][k] = {static_cast<float>(re[k]), static_cast<float>(im[k])};
+        for (int k = 0; k < 512; ++k) {
+            const double a = -2.0 * pi * k / 1024.0;
+            t.rotation1024[k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
         }
     }
 };
@@ -298,8 +274,8 @@ void AddRootChildSpectrum(TXCWaveletTables& t, const TXCStageFilter& f, int filt
         TXCComplex value = {even.re + ro.re, even.im + ro.im};
         if (conjugate)
             value = Conj(value);
-        const TXCComplex g = t.constants->rootSpectra[filter][k * spectrumStep];
-        const TXCComplex p = Mul(value, g);
+        const float* g = kTXCFourBandSpectra[filter] + 2 * k * spectrumStep;
+        const TXCComplex p = Mul(value, {g[0], g[1]});
         t.sum[k].re += p.re;
         t.sum[k].im += p.im;
     }

@@ -42,8 +42,8 @@ bool TXCWaveletParseTree(const char* descriptor, TXCWaveletTree& tree);
 // The descriptor of the tree used at this sample rate.
 const char* TXCWaveletDescriptor(uint32_t sampleRate);
 
-// The filters of every stage and the spectra of the fast root stage, the same
-// for every stream: built once per process.
+// The filters of every stage as floats and the rotations of the fast root
+// stage, the same for every stream: built once per process.
 struct TXCWaveletConstants {
     float lp10[10], hp10[10], lp20[20], hp20[20], lp40[40], hp40[40];
     float four[4][84];
@@ -52,10 +52,8 @@ struct TXCWaveletConstants {
     float rowsLp40[19 * 40], rowsHp40[19 * 40];
     float rowsFour[4][20 * 84];
     TXCStageFilter pair10[2], pair20[2], pair40[2], fourBand[4];
-    // Fast root stage: spectra of f0 to f3 for 1024 points (filter b as the
-    // sequence whose value at (T - 1 - 4 c1 - t) mod 1024 is f_b[t]), and
-    // exp(-2 pi i k / 1024).
-    TXCComplex rootSpectra[4][513];
+    // Fast root stage: exp(-2 pi i k / 1024) (the filters' spectra are
+    // generated constants, kTXCFourBandSpectra).
     TXCComplex rotation1024[512];
 };
 

@@ -27,3 +27,8 @@ extern const double kTXCBoundaryFourBand0[20][84];  // c1 = 16, c2 = 4
 extern const double kTXCBoundaryFourBand1[20][84];  // c1 = 16, c2 = 4
 extern const double kTXCBoundaryFourBand2[20][84];  // c1 = 13, c2 = 7
 extern const double kTXCBoundaryFourBand3[20][84];  // c1 = 15, c2 = 5
+
+// Spectra of f0 to f3 at 1024 points, bins 0 to 512 (real and imaginary part side
+// by side): filter b as the sequence whose value at (T - 1 - 4 c1 - t) mod 1024
+// is f_b[t].
+extern const float kTXCFourBandSpectra[4][1026];
