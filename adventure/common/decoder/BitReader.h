@@ -1,11 +1,11 @@
 #pragma once
 // The decoder's bit reader: most significant bit first, 64-bit buffer.
 //
-// The buffer holds the next `bits` bits of the block at its top end; below
-// them it holds only zeros or the bits that follow in the block. Whenever
-// fewer than 32 bits are left before a read, it is topped up with whole
-// bytes: eight at a time with one load while the block has eight more, else
-// byte by byte. Bytes past the end of the input read as 0, so a short block
+// The buffer holds the next `bits` bits of the block at its top end (at most
+// 63); below them it holds only zeros or the bits that follow in the block.
+// Before a read it is topped up with whole bytes: with one eight-byte load
+// while the block has eight more bytes, else byte by byte whenever fewer
+// than 32 bits are left. Bytes past the end of the input read as 0, so a short block
 // decodes as if padded with zeros; the reader never touches memory outside
 // [read, end).
 #include <cstdint>
@@ -33,26 +33,28 @@ struct TXCBitReader {
         bytesPastEnd = 0;
     }
 
-    // Makes at least kAvailableAfterFill bits available.
+    // Makes at least kAvailableAfterFill bits available. While the block has
+    // eight more bytes it tops the buffer up on every call, without a branch
+    // on how many bits are left; near the end, byte by byte when needed.
     void Fill()
-    {
-        if (bits < kAvailableAfterFill)
-            Refill();
-    }
-
-    void Refill()
     {
         if (end - read >= 8) {
             uint64_t word;
             std::memcpy(&word, read, 8);
             word = __builtin_bswap64(word);
             buffer |= word >> bits;
-            const int32_t taken = (64 - bits) >> 3;
+            const int32_t taken = (63 - bits) >> 3;
             read += taken;
             bytesConsumed += uint32_t(taken);
             bits += 8 * taken;
             return;
         }
+        if (bits < kAvailableAfterFill)
+            RefillBytes();
+    }
+
+    void RefillBytes()
+    {
         while (bits <= 56) {
             uint64_t byte = 0;
             if (read != end) {

@@ -266,63 +266,81 @@ void ReadPairs(TXCBitReader& reader, const TXCCodebook& codebook, const float* r
     }
 }
 
-// Values of codebook 15 over [start, end): pairs whose 16 and -16 are escapes.
-bool ReadEscapedPairs(TXCDecoder* decoder, const TXCCodebook& codebook, int32_t scaleFactor, int32_t start,
-                      int32_t end, int32_t* quantised, float* spectrum)
+inline bool IsEscape(int32_t q)
 {
-    TXCBitReader& reader = decoder->reader;
+    return q == 16 || q == -16;
+}
+
+// Values of codebook 15 over [start, end): pairs whose 16 and -16 are escapes.
+bool ReadEscapedPairs(TXCBitReader& reader, const TXCDecoder* decoder, const TXCCodebook& codebook,
+                      int32_t scaleFactor, int32_t start, int32_t end, int32_t* quantised, float* spectrum)
+{
     const float* row = TXCDequantRow(*decoder->dequant, scaleFactor);
     for (int32_t i = start; i + 2 <= end; i += 2) {
         const uint32_t leaf = TXCDecodeValue(reader, codebook);
-        const int32_t pair[2] = {Septet(leaf, 8), Septet(leaf, 0)};
-        for (int32_t j = 0; j < 2; ++j) {
-            int32_t q = pair[j];
-            if (q == 16 || q == -16) {
+        int32_t q0 = Septet(leaf, 8), q1 = Septet(leaf, 0);
+        if (!IsEscape(q0) && !IsEscape(q1)) {
+            quantised[i] = q0;
+            quantised[i + 1] = q1;
+            spectrum[i] = row[q0];
+            spectrum[i + 1] = row[q1];
+            continue;
+        }
+        for (int32_t* q : {&q0, &q1}) {
+            float value = 0.0f;
+            if (IsEscape(*q)) {
                 int32_t magnitude = 0;
                 if (!ReadEscape(reader, magnitude))
                     return false;
-                q = q < 0 ? -magnitude : magnitude;
-                spectrum[i + j] = TXCDequantise(decoder->gains, decoder->powers, scaleFactor, q);
+                *q = *q < 0 ? -magnitude : magnitude;
+                value = TXCDequantise(decoder->gains, decoder->powers, scaleFactor, *q);
             } else {
-                spectrum[i + j] = row[q];
+                value = row[*q];
             }
-            quantised[i + j] = q;
+            const int32_t at = q == &q0 ? i : i + 1;
+            quantised[at] = *q;
+            spectrum[at] = value;
         }
     }
     return true;
 }
 
+// The values are read with a copy of the decoder's bit reader and a copy of
+// each section's codebook, which the compiler keeps in registers: nothing
+// the loops store can change them.
 TXCFrameError ReadSpectrum(TXCDecoder* decoder, const TXCBlockLayout& layout, const TXCChannelSyntax& syntax,
                            TXCChannelBuffers& channel)
 {
-    TXCBitReader& reader = decoder->reader;
+    TXCBitReader reader = decoder->reader;
     const TXCDequantTables& dequant = *decoder->dequant;
+    int32_t* const quantised = channel.quantised;
+    float* const spectrum = channel.spectrum;
+    TXCFrameError result = kTXCFrameOk;
     int32_t band = 0;
-    for (int32_t s = 0; s < syntax.sectionCount; ++s) {
+    for (int32_t s = 0; s < syntax.sectionCount && result == kTXCFrameOk; ++s) {
         const int32_t codebookNumber = syntax.sectionCodebook[s];
         const int32_t sectionEnd = syntax.sectionEnd[s];
         if (codebookNumber == 0) {
             band = sectionEnd;
             continue;
         }
-        const TXCCodebook& codebook = decoder->codebooks[codebookNumber];
+        const TXCCodebook codebook = decoder->codebooks[codebookNumber];
         for (; band < sectionEnd; ++band) {
             const int32_t start = band == 0 ? 0 : layout.codedBandEnds[band - 1];
             const int32_t end = layout.codedBandEnds[band];
             const int32_t scaleFactor = syntax.scaleFactor[band];
             if (codebookNumber <= 8) {
-                ReadQuads(reader, codebook, TXCDequantRow(dequant, scaleFactor), start, end, channel.quantised,
-                          channel.spectrum);
+                ReadQuads(reader, codebook, TXCDequantRow(dequant, scaleFactor), start, end, quantised, spectrum);
             } else if (codebookNumber != kTXCEscapeCodebook) {
-                ReadPairs(reader, codebook, TXCDequantRow(dequant, scaleFactor), start, end, channel.quantised,
-                          channel.spectrum);
-            } else if (!ReadEscapedPairs(decoder, codebook, scaleFactor, start, end, channel.quantised,
-                                         channel.spectrum)) {
-                return kTXCFrameEscapeTooLong;
+                ReadPairs(reader, codebook, TXCDequantRow(dequant, scaleFactor), start, end, quantised, spectrum);
+            } else if (!ReadEscapedPairs(reader, decoder, codebook, scaleFactor, start, end, quantised, spectrum)) {
+                result = kTXCFrameEscapeTooLong;
+                break;
             }
         }
     }
-    return kTXCFrameOk;
+    decoder->reader = reader;
+    return result;
 }
 
 TXCFrameError ReadChannel(TXCDecoder* decoder, const TXCBlockLayout& layout, TXCChannelSyntax& syntax,

@@ -19,22 +19,34 @@ TEST(BitReader, ReadsFieldsMostSignificantBitFirst)
     EXPECT_EQ(reader.Read(0), 0u);
 }
 
-TEST(BitReader, TopsUpWithWholeBytesWhenFewerThan32BitsAreLeft)
+TEST(BitReader, TopsUpWithWholeBytesAndByteByByteNearTheEnd)
 {
-    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = uint8_t(i + 1);
     TXCBitReader reader;
     reader.Start(bytes, sizeof bytes);
-    reader.Read(1);  // eight bytes in one load
+    reader.Read(1);  // seven whole bytes from one load
+    EXPECT_EQ(reader.bytesConsumed, 7u);
+    EXPECT_EQ(reader.bits, 55);
+    reader.Read(16);  // topped up with the one whole byte that fits
     EXPECT_EQ(reader.bytesConsumed, 8u);
-    EXPECT_EQ(reader.bits, 63);
-    reader.Read(16);
-    reader.Read(15);  // 32 left: no top-up
-    EXPECT_EQ(reader.bytesConsumed, 8u);
-    reader.Read(1);
-    reader.Read(1);  // 31 left: the last two bytes, then zeros
+    EXPECT_EQ(reader.bits, 47);
+    reader.Read(15);
     EXPECT_EQ(reader.bytesConsumed, 10u);
-    EXPECT_EQ(reader.bytesPastEnd, 2u);
+    reader.Read(16);  // fewer than eight bytes left, 48 bits buffered: no top-up
+    reader.Read(1);
+    EXPECT_EQ(reader.bytesConsumed, 10u);
+    EXPECT_EQ(reader.bits, 31);
+    reader.Read(1);  // 31 left: byte by byte up to 63
+    EXPECT_EQ(reader.bytesConsumed, 14u);
     EXPECT_EQ(reader.bits, 62);
+    reader.Read(16);
+    reader.Read(16);
+    reader.Read(1);  // the last two bytes, then two zero bytes
+    EXPECT_EQ(reader.bytesConsumed, 16u);
+    EXPECT_EQ(reader.bytesPastEnd, 2u);
+    EXPECT_EQ(reader.bits, 61);
 }
 
 // Fields of every width at every bit position read what a plain bit-by-bit
