@@ -138,20 +138,17 @@ bool TXCDctIV(TXCDctTables& tables, float* values, int n)
     default:
         return false;
     }
-    const bool vector = TXC_HAVE_X86_SIMD && TXCSimdLevel() != TXCSimd::None;
-    int k = 0;
 #if TXC_HAVE_X86_SIMD
-    if (vector)
-        k = FoldSse2(r, values, tables.foldedRe, tables.foldedIm, n);
-#endif
-    Fold(r, values, tables.foldedRe, tables.foldedIm, n, k);
-    TXCFftSplit(*tables.fft.plan, tables.foldedRe, tables.foldedIm, tables.spectrumRe, tables.spectrumIm, n / 2);
-#if TXC_HAVE_X86_SIMD
-    if (vector) {
+    if (TXCSimdLevel() != TXCSimd::None) {
+        const int k = FoldSse2(r, values, tables.foldedRe, tables.foldedIm, n);
+        Fold(r, values, tables.foldedRe, tables.foldedIm, n, k);
+        TXCFftSplit(*tables.fft.plan, tables.foldedRe, tables.foldedIm, tables.spectrumRe, tables.spectrumIm, n / 2);
         UnfoldSse2(r, tables.spectrumRe, tables.spectrumIm, values, n);
         return true;
     }
 #endif
+    Fold(r, values, tables.foldedRe, tables.foldedIm, n, 0);
+    TXCFftSplit(*tables.fft.plan, tables.foldedRe, tables.foldedIm, tables.spectrumRe, tables.spectrumIm, n / 2);
     Unfold(r, tables.spectrumRe, tables.spectrumIm, values, n, 0);
     return true;
 }

@@ -150,15 +150,15 @@ void StepScalar(const TXCFftPlan& plan, float* re, float* im, int n, int from)
 
 #if TXC_HAVE_X86_SIMD
 
-// The scalar step four values of k at a time; returns where it stopped.
-int StepSse2(const TXCFftPlan& plan, float* re, float* im, int n)
+// The scalar step four values of k at a time, from k on; returns where it
+// stopped.
+int StepSse2(const TXCFftPlan& plan, float* re, float* im, int n, int k)
 {
     const int half = n / 2, quarter = n / 4;
     const float* w1r = plan.w1Re + quarter - 1;
     const float* w1i = plan.w1Im + quarter - 1;
     const float* w3r = plan.w3Re + quarter - 1;
     const float* w3i = plan.w3Im + quarter - 1;
-    int k = 0;
     for (; k + 4 <= quarter; k += 4) {
         const __m128 ar = _mm_loadu_ps(w1r + k), ai = _mm_loadu_ps(w1i + k);
         const __m128 br = _mm_loadu_ps(re + half + k), bi = _mm_loadu_ps(im + half + k);
@@ -218,6 +218,61 @@ __attribute__((target("avx2"))) int StepAvx2(const TXCFftPlan& plan, float* re, 
     return k;
 }
 
+// The steps of N = 4 or 8 points (one or two values of k) of four
+// transforms at once, one transform per vector lane: the transforms' values
+// are transposed into lanes, combined, and transposed back.
+template <int N>
+void StepFourAtOnceSse2(const TXCFftPlan& plan, float* re, float* im, const uint16_t* offsets)
+{
+    constexpr int half = N / 2, quarter = N / 4;
+    __m128 r[N], i[N];
+    for (int part = 0; part < N; part += 4) {
+        __m128 r0 = _mm_loadu_ps(re + offsets[0] + part), r1 = _mm_loadu_ps(re + offsets[1] + part);
+        __m128 r2 = _mm_loadu_ps(re + offsets[2] + part), r3 = _mm_loadu_ps(re + offsets[3] + part);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        r[part] = r0, r[part + 1] = r1, r[part + 2] = r2, r[part + 3] = r3;
+        __m128 i0 = _mm_loadu_ps(im + offsets[0] + part), i1 = _mm_loadu_ps(im + offsets[1] + part);
+        __m128 i2 = _mm_loadu_ps(im + offsets[2] + part), i3 = _mm_loadu_ps(im + offsets[3] + part);
+        _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+        i[part] = i0, i[part + 1] = i1, i[part + 2] = i2, i[part + 3] = i3;
+    }
+    for (int k = 0; k < quarter; ++k) {
+        const __m128 ar = _mm_set1_ps(plan.w1Re[quarter - 1 + k]), ai = _mm_set1_ps(plan.w1Im[quarter - 1 + k]);
+        const __m128 cr = _mm_set1_ps(plan.w3Re[quarter - 1 + k]), ci = _mm_set1_ps(plan.w3Im[quarter - 1 + k]);
+        const __m128 br = r[half + k], bi = i[half + k];
+        const __m128 dr = r[half + quarter + k], di = i[half + quarter + k];
+        const __m128 z1r = _mm_sub_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi));
+        const __m128 z1i = _mm_add_ps(_mm_mul_ps(ar, bi), _mm_mul_ps(ai, br));
+        const __m128 z3r = _mm_sub_ps(_mm_mul_ps(cr, dr), _mm_mul_ps(ci, di));
+        const __m128 z3i = _mm_add_ps(_mm_mul_ps(cr, di), _mm_mul_ps(ci, dr));
+        const __m128 u0r = r[k], u0i = i[k], u1r = r[k + quarter], u1i = i[k + quarter];
+        const __m128 sumR = _mm_add_ps(z1r, z3r), sumI = _mm_add_ps(z1i, z3i);
+        const __m128 differenceR = _mm_sub_ps(z1r, z3r), differenceI = _mm_sub_ps(z1i, z3i);
+        r[k] = _mm_add_ps(u0r, sumR);
+        i[k] = _mm_add_ps(u0i, sumI);
+        r[k + half] = _mm_sub_ps(u0r, sumR);
+        i[k + half] = _mm_sub_ps(u0i, sumI);
+        r[k + quarter] = _mm_add_ps(u1r, differenceI);
+        i[k + quarter] = _mm_sub_ps(u1i, differenceR);
+        r[k + half + quarter] = _mm_sub_ps(u1r, differenceI);
+        i[k + half + quarter] = _mm_add_ps(u1i, differenceR);
+    }
+    for (int part = 0; part < N; part += 4) {
+        __m128 r0 = r[part], r1 = r[part + 1], r2 = r[part + 2], r3 = r[part + 3];
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(re + offsets[0] + part, r0);
+        _mm_storeu_ps(re + offsets[1] + part, r1);
+        _mm_storeu_ps(re + offsets[2] + part, r2);
+        _mm_storeu_ps(re + offsets[3] + part, r3);
+        __m128 i0 = i[part], i1 = i[part + 1], i2 = i[part + 2], i3 = i[part + 3];
+        _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+        _mm_storeu_ps(im + offsets[0] + part, i0);
+        _mm_storeu_ps(im + offsets[1] + part, i1);
+        _mm_storeu_ps(im + offsets[2] + part, i2);
+        _mm_storeu_ps(im + offsets[3] + part, i3);
+    }
+}
+
 #endif
 
 void Step(const TXCFftPlan& plan, TXCSimd level, float* re, float* im, int n)
@@ -226,12 +281,29 @@ void Step(const TXCFftPlan& plan, TXCSimd level, float* re, float* im, int n)
 #if TXC_HAVE_X86_SIMD
     if (level == TXCSimd::Avx2)
         from = StepAvx2(plan, re, im, n);
-    else if (level == TXCSimd::Sse2)
-        from = StepSse2(plan, re, im, n);
+    if (level != TXCSimd::None)
+        from = StepSse2(plan, re, im, n, from);
 #else
     (void)level;
 #endif
     StepScalar(plan, re, im, n, from);
+}
+
+// The steps of one size at the offsets [first, end) of the plan's list.
+void Steps(const TXCFftPlan& plan, TXCSimd level, float* re, float* im, int n, int32_t first, int32_t end)
+{
+#if TXC_HAVE_X86_SIMD
+    if (level != TXCSimd::None && (n == 4 || n == 8)) {
+        for (; first + 4 <= end; first += 4) {
+            if (n == 4)
+                StepFourAtOnceSse2<4>(plan, re, im, plan.steps + first);
+            else
+                StepFourAtOnceSse2<8>(plan, re, im, plan.steps + first);
+        }
+    }
+#endif
+    for (; first < end; ++first)
+        Step(plan, level, re + plan.steps[first], im + plan.steps[first], n);
 }
 
 }  // namespace
@@ -273,8 +345,7 @@ void TXCFftSplit(const TXCFftPlan& plan, const float* inRe, const float* inIm, f
     }
     const TXCSimd level = TXCSimdLevel();
     for (int s = 0; (4 << s) <= n; ++s)
-        for (int32_t i = schedule.stepFirst[s]; i < schedule.stepFirst[s + 1]; ++i)
-            Step(plan, level, outRe + plan.steps[i], outIm + plan.steps[i], 4 << s);
+        Steps(plan, level, outRe, outIm, 4 << s, schedule.stepFirst[s], schedule.stepFirst[s + 1]);
 }
 
 bool TXCFft(const TXCFftTables& tables, const TXCComplex* in, TXCComplex* out, int n)

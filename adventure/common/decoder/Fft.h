@@ -8,8 +8,9 @@
 // of two points add and subtract a pair), then every combination step of one
 // size is done, size after size, from 4 points up. Each output value is made
 // by exactly the operations, in exactly the order, of the recursive
-// definition, so the result does not depend on the schedule; the steps of
-// 16 points and more use SSE2 or AVX2 (Simd.h).
+// definition, so the result does not depend on the schedule. With SSE2 or
+// AVX2 (Simd.h) the steps of 16 points and more work on four or eight values
+// of k at a time, those of 4 and 8 points on four transforms at a time.
 #include <cstdint>
 
 struct TXCComplex {
