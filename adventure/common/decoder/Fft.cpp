@@ -60,24 +60,26 @@ struct ScheduleBuilder {
     uint16_t offsets[kTXCFftMaxLog2][kTXCFftMaxSize / 2];
     int32_t counts[kTXCFftMaxLog2] = {};
 
-    void Add(int in, int stride, int out, int n)
+    // The transform of 2^log2 points of the inputs in, in + stride, ... to
+    // the outputs from out on.
+    void Add(int in, int stride, int out, int log2)
     {
-        if (n == 1) {
+        if (log2 <= 0) {
             plan.singleOut[plan.singles] = uint16_t(out);
             plan.singleIn[plan.singles++] = uint16_t(in);
             return;
         }
-        if (n == 2) {
+        if (log2 == 1) {
             plan.pairOut[plan.pairs] = uint16_t(out);
             plan.pairIn[plan.pairs][0] = uint16_t(in);
             plan.pairIn[plan.pairs++][1] = uint16_t(in + stride);
             return;
         }
-        Add(in, 2 * stride, out, n / 2);
-        Add(in + stride, 4 * stride, out + n / 2, n / 4);
-        Add(in + 3 * stride, 4 * stride, out + n / 2 + n / 4, n / 4);
-        const int s = Log2(n) - 2;
-        offsets[s][counts[s]++] = uint16_t(out);
+        const int n = 1 << log2;
+        Add(in, 2 * stride, out, log2 - 1);
+        Add(in + stride, 4 * stride, out + n / 2, log2 - 2);
+        Add(in + 3 * stride, 4 * stride, out + n / 2 + n / 4, log2 - 2);
+        offsets[log2 - 2][counts[log2 - 2]++] = uint16_t(out);
     }
 };
 
@@ -104,7 +106,7 @@ struct BuiltFftPlan : TXCFftPlan {
             schedule.singleFirst = singles;
             schedule.pairFirst = pairs;
             ScheduleBuilder b{*this, {}, {}};
-            b.Add(0, 1, 0, 1 << log2);
+            b.Add(0, 1, 0, log2);
             schedule.singleCount = singles - schedule.singleFirst;
             schedule.pairCount = pairs - schedule.pairFirst;
             for (int s = 0; s < kTXCFftMaxLog2; ++s) {
