@@ -55,7 +55,7 @@ struct TXCBitReader {
 
     void RefillBytes()
     {
-        while (bits <= 56) {
+        while (bits <= 55) {
             uint64_t byte = 0;
             if (read != end) {
                 byte = *read++;

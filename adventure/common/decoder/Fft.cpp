@@ -26,11 +26,10 @@ struct TXCFftSchedule {
 constexpr int kTXCFftPool = 2 * kTXCFftMaxSize;
 
 struct TXCFftPlan {
-    // twiddle[k] = exp(-2 pi i k / 512)
-    TXCComplex twiddle[kTXCFftMaxSize];
-    // For a step of n points, k below n / 4: w1 = twiddle[k * 512 / n],
-    // w3 = twiddle[3 k * 512 / n], split into real and imaginary parts; the
-    // step of n points uses entries [n / 4 - 1, n / 2 - 1).
+    // For a step of n points, k below n / 4, with twiddle[j] =
+    // exp(-2 pi i j / 512): w1 = twiddle[k * 512 / n], w3 =
+    // twiddle[3 k * 512 / n], split into real and imaginary parts; the step of
+    // n points uses entries [n / 4 - 1, n / 2 - 1).
     float w1Re[kTXCFftMaxSize / 2], w1Im[kTXCFftMaxSize / 2];
     float w3Re[kTXCFftMaxSize / 2], w3Im[kTXCFftMaxSize / 2];
     TXCFftSchedule schedules[kTXCFftMaxLog2 + 1];
@@ -87,6 +86,7 @@ struct BuiltFftPlan : TXCFftPlan {
     BuiltFftPlan()
     {
         const double pi = 3.14159265358979323846;
+        TXCComplex twiddle[kTXCFftMaxSize];
         for (int k = 0; k < kTXCFftMaxSize; ++k) {
             const double angle = -2.0 * pi * k / kTXCFftMaxSize;
             twiddle[k].re = static_cast<float>(std::cos(angle));
