@@ -10,9 +10,11 @@
 //      spectrum into 1024 time samples and carries the overlap history on.
 // The PCM writer then clamps and rounds the time samples.
 //
-// The synthesis side owns its tables and scratch space (windows, FFT tables,
-// twiddles, wavelet filters and trees) in a TXCSynthesis that it builds once
-// at creation. Everything per channel (spectrum, output, history) belongs to
+// The synthesis side keeps, in a TXCSynthesis that it builds at creation,
+// its scratch space, the wavelet tree of the stream's rate and pointers to
+// the tables that do not depend on the stream (windows, FFT schedules and
+// twiddles, rotations, wavelet filters), which are built once per process and
+// shared by every decoder. Everything per channel (spectrum, output, history) belongs to
 // the decoder context and is handed in by pointer, so the synthesis code
 // never reads the context's fields.
 //
@@ -22,7 +24,9 @@
 // - it never ends the process: sizes it cannot handle are refused by
 //   returning null from TXCSynthesisCreate;
 // - floating point stays deterministic (the library builds with
-//   -ffp-contract=off and without fast-math).
+//   -ffp-contract=off and without fast-math), and a vector path (Simd.h)
+//   performs each value's operations in the order of the plain one, so
+//   every processor gets the same output bit for bit.
 //
 // Synthesis.cpp builds the tables and runs one channel; SynthesisStereo.cpp
 // undoes stereo coding; SynthesisOverlap.cpp chooses the long window and
@@ -48,7 +52,7 @@ enum class TXCChannelMode : int32_t {
     Mono = 2,
 };
 
-// The synthesis side's own tables and scratch space, built once per decoder.
+// The synthesis side of one decoder: its scratch space and its tables.
 struct TXCSynthesis {
     uint32_t sampleRate;
     uint16_t channelCount;
