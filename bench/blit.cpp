@@ -5,7 +5,9 @@
 
 #include "AgainstMemcpy.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -28,9 +30,32 @@ struct Case {
     int32_t destinationFormat;
     bool remap;
     bool doubled;  // a 320 x 240 source drawn at twice the size
+    bool sprite = false;  // transparency of a sprite rather than of noise
 };
 
-void Fill(UUBitmap& bitmap, int32_t subFormat, std::mt19937& rng)
+// The transparency of a sprite at (x, y): round shapes, opaque inside, clear
+// outside, with an anti-aliased edge about two pixels wide. A third of the
+// picture is covered.
+uint8_t SpriteTransparency(int32_t x, int32_t y)
+{
+    struct Disc {
+        int32_t x, y, radius;
+    };
+    static constexpr Disc kDiscs[] = {{120, 120, 90}, {330, 160, 110}, {520, 300, 100}, {200, 360, 80},
+                                      {420, 420, 50}, {600, 80, 40}};
+    double inside = -1e9;  // distance inside the nearest edge, negative outside
+    for (const Disc& d : kDiscs) {
+        const double dx = x - d.x;
+        const double dy = y - d.y;
+        const double depth = d.radius - std::sqrt(dx * dx + dy * dy);
+        if (depth > inside)
+            inside = depth;
+    }
+    const double coverage = std::clamp(inside + 1.0, 0.0, 2.0) / 2.0;
+    return static_cast<uint8_t>(std::lround(255.0 * (1.0 - coverage)));
+}
+
+void Fill(UUBitmap& bitmap, int32_t subFormat, bool sprite, std::mt19937& rng)
 {
     const int32_t rowBytes = bitmap.Width() * bitmap.bytesPerPixel;
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
@@ -41,7 +66,9 @@ void Fill(UUBitmap& bitmap, int32_t subFormat, std::mt19937& rng)
             continue;
         for (int32_t x = 0; x < bitmap.Width(); ++x) {
             uint8_t& t = row[4 * x + 3];
-            if (subFormat == 0)
+            if (sprite)
+                t = SpriteTransparency(x, y);
+            else if (subFormat == 0)
                 t = 0;
             else if (subFormat == 1)
                 t = (x / 8) % 2 == 0 ? 0 : 0xFF;  // runs of drawn and clear pixels
@@ -52,9 +79,8 @@ void Fill(UUBitmap& bitmap, int32_t subFormat, std::mt19937& rng)
 void BM_Blit(benchmark::State& state, Case c)
 {
     UUInitializeBlitter();
-    const bool vector = state.range(0) != 0;
-    if (!UUUseVectorRowRoutines(vector)) {
-        state.SkipWithError("no vector unit");
+    if (!UUUseVectorLevel(static_cast<UUVectorLevel>(state.range(0)))) {
+        state.SkipWithError("the processor lacks this level");
         return;
     }
     const UUBoxBase screen(0, 0, 640, 480);
@@ -62,8 +88,8 @@ void BM_Blit(benchmark::State& state, Case c)
     UUBitmapWithPixels* source = UUBitmapWithPixels::Create(sourceBox, c.sourceFormat, c.subFormat, nullptr);
     UUBitmapWithPixels* destination = UUBitmapWithPixels::Create(screen, c.destinationFormat, 0, nullptr);
     std::mt19937 rng(1);
-    Fill(*source, c.subFormat, rng);
-    Fill(*destination, 0, rng);
+    Fill(*source, c.subFormat, c.sprite, rng);
+    Fill(*destination, 0, false, rng);
     std::vector<uint32_t> palette(256);
     std::vector<uint8_t> remap(256);
     for (uint32_t i = 0; i < 256; ++i) {
@@ -100,18 +126,23 @@ void BM_Blit(benchmark::State& state, Case c)
     UUInitializeBlitter();
 }
 
-// vector:1 runs with the vector routines installed, vector:0 with the plain
-// ones; only the three 32-bit 1:1 cases have a vector routine.
+// vector:0 runs the plain routines, vector:1 the 16-byte ones, vector:2 the
+// 32-byte ones (each level keeps the routines of the level below where it
+// has none of its own).
 #define BLIT_CASE(name, ...)                                \
     BENCHMARK_CAPTURE(BM_Blit, name, Case{__VA_ARGS__})     \
         ->ArgName("vector")                                 \
+        ->Arg(2)                                            \
         ->Arg(1)                                            \
+        ->Arg(0)                                            \
         ->UseManualTime()                                   \
         ->Unit(benchmark::kMicrosecond)
 
-BLIT_CASE(copy_32_opaque, UUImageFormat32Bit, 0, UUImageFormat32Bit, false, false)->Arg(0);
-BLIT_CASE(copy_32_skip_clear, UUImageFormat32Bit, 1, UUImageFormat32Bit, false, false)->Arg(0);
-BLIT_CASE(blend_32, UUImageFormat32Bit, 2, UUImageFormat32Bit, false, false)->Arg(0);
+BLIT_CASE(copy_32_opaque, UUImageFormat32Bit, 0, UUImageFormat32Bit, false, false);
+BLIT_CASE(copy_32_skip_clear, UUImageFormat32Bit, 1, UUImageFormat32Bit, false, false);
+BLIT_CASE(blend_32, UUImageFormat32Bit, 2, UUImageFormat32Bit, false, false);
+BLIT_CASE(blend_32_sprite, UUImageFormat32Bit, 2, UUImageFormat32Bit, false, false, true);
+BLIT_CASE(expand_8_to_32, UUImageFormat8Bit, 0, UUImageFormat32Bit, false, false);
 BLIT_CASE(remap_8_to_32, UUImageFormat8Bit, 0, UUImageFormat32Bit, true, false);
 BLIT_CASE(convert_32_to_24, UUImageFormat32Bit, 0, UUImageFormat24Bit, false, false);
 BLIT_CASE(scale_2x_32, UUImageFormat32Bit, 0, UUImageFormat32Bit, false, true);

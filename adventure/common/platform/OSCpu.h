@@ -17,6 +17,12 @@ struct OSCpuIdResult {
 // not let the ID bit be toggled).
 bool OSCpuId(uint32_t function, OSCpuIdResult& result);
 
+// Reads extended control register `index` (XGETBV): which register states
+// the operating system saves across task switches. Returns false, leaving
+// `value` 0, where the processor or the system does not offer the
+// instruction; callers test the processor's OSXSAVE feature bit first.
+bool OSCpuReadExtendedControl(uint32_t index, uint64_t& value);
+
 // Returns the vector unit to the state floating-point code expects after
 // packed-integer work on the old 64-bit registers; does nothing where there
 // are none.

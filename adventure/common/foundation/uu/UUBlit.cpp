@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/uu/UUBlitAVX2.h"
 #include "foundation/uu/UUMMX.h"
 
 // ---------------------------------------------------------------------------
@@ -399,23 +400,83 @@ UURowRoutine UULookUpRowRoutine(int32_t sourceFormat, int32_t destinationFormat,
     return entry != nullptr ? entry->load(std::memory_order_acquire) : nullptr;
 }
 
+namespace {
+
+std::atomic<UUVectorLevel> gLevel{UUVectorLevel::kPlain};
+
+// The routine of one combination at a level: the plain one, replaced by
+// the 16-byte one, replaced by the 32-byte one, where each exists.
+UURowRoutine RoutineAt(UUVectorLevel level, int32_t sourceFormat, int32_t destinationFormat, int32_t subFormat,
+                       bool remap, UUStepClass step)
+{
+    UURowRoutine routine = UUPlainRowRoutine(sourceFormat, destinationFormat, subFormat, remap, step);
+    if (routine == nullptr || level == UUVectorLevel::kPlain)
+        return routine;
+    if (step == UUStepClass::OneToOne && !remap)
+        for (const VectorSlot& v : kVectorSlots)
+            if (v.sourceFormat == sourceFormat && v.destinationFormat == destinationFormat &&
+                v.subFormat == subFormat)
+                routine = v.routine;
+    if (level == UUVectorLevel::kAVX2) {
+        const UURowRoutine wide = UUAVX2RowRoutine(sourceFormat, destinationFormat, subFormat, remap, step);
+        if (wide != nullptr)
+            routine = wide;
+    }
+    return routine;
+}
+
+} // namespace
+
+UUVectorLevel UUBestVectorLevel()
+{
+    if (UUAVX2RoutinesSupported() && UUVectorRoutinesSupported())
+        return UUVectorLevel::kAVX2;
+    if (UUVectorRoutinesSupported())
+        return UUVectorLevel::kSSE2;
+    return UUVectorLevel::kPlain;
+}
+
+bool UUUseVectorLevel(UUVectorLevel level)
+{
+    if (static_cast<int32_t>(level) < 0 || level > UUBestVectorLevel())
+        return false;
+    constexpr int32_t kSteps[] = {0, 1, 2};
+    for (int32_t sourceFormat = 0; sourceFormat <= 2; ++sourceFormat)
+        for (int32_t destinationFormat = 0; destinationFormat <= 2; ++destinationFormat)
+            for (int32_t subFormat = 0; subFormat <= 2; ++subFormat)
+                for (const bool remap : {false, true})
+                    for (const int32_t step : kSteps) {
+                        const auto stepClass = static_cast<UUStepClass>(step);
+                        std::atomic<UURowRoutine>* entry =
+                            ActiveEntry(Locate(sourceFormat, destinationFormat, subFormat, remap, stepClass));
+                        // 32-bit and 24-bit sources share one entry for both remap values.
+                        if (entry == nullptr || (remap && sourceFormat != UUImageFormat8Bit))
+                            continue;
+                        entry->store(RoutineAt(level, sourceFormat, destinationFormat, subFormat, remap, stepClass),
+                                     std::memory_order_release);
+                    }
+    gLevel.store(level, std::memory_order_release);
+    return true;
+}
+
+UUVectorLevel UUGetVectorLevel()
+{
+    return gLevel.load(std::memory_order_acquire);
+}
+
 bool UUUseVectorRowRoutines(bool use)
 {
-    if (use && !UUVectorRoutinesSupported())
-        return false;
-    for (const VectorSlot& v : kVectorSlots) {
-        const TableSlot slot = Locate(v.sourceFormat, v.destinationFormat, v.subFormat, false, UUStepClass::OneToOne);
-        ActiveEntry(slot)->store(use ? v.routine : PlainEntry(slot), std::memory_order_release);
-    }
-    return true;
+    if (!use)
+        return UUUseVectorLevel(UUVectorLevel::kPlain);
+    const UUVectorLevel best = UUBestVectorLevel();
+    return best != UUVectorLevel::kPlain && UUUseVectorLevel(best);
 }
 
 void UUInitializeBlitter()
 {
     UUDetectCPUFeatures();
     UUMMXAvailable.store((UUGetCPUFeatures().features & kUUCPUFeatureMMX) != 0, std::memory_order_relaxed);
-    if (UUVectorRoutinesSupported())
-        UUUseVectorRowRoutines(true);
+    UUUseVectorLevel(UUBestVectorLevel());
 }
 
 // ---------------------------------------------------------------------------
@@ -494,6 +555,13 @@ bool UUBlitRequest::SourceFits(int32_t sourceWidth, int32_t sourceHeight) const
     return s.left >= 0 && s.top >= 0 && s.right <= sourceWidth && s.bottom <= sourceHeight;
 }
 
+const uint32_t* UUBlitRequest::GetRemappedPalette() const
+{
+    if (palette == nullptr || remap == nullptr || remappedFrom_ != palette || remappedBy_ != remap)
+        return nullptr;
+    return remappedPalette_;
+}
+
 bool UUBlitRequest::SelectRowFunction(int32_t destinationFormat)
 {
     rowRoutine = nullptr;
@@ -532,6 +600,13 @@ bool UUBlitRequest::RunRows()
     const int32_t n = GetRowPixelCount();
     if (n <= 0 || n > destination.Width())
         return false;
+    if (source->format == UUImageFormat8Bit && rowDestinationFormat_ != UUImageFormat8Bit && remap != nullptr) {
+        // One lookup per pixel instead of two, for every row of the request.
+        for (int32_t i = 0; i < 256; ++i)
+            remappedPalette_[i] = palette[remap[i]];
+        remappedFrom_ = palette;
+        remappedBy_ = remap;
+    }
     const bool mmx = UUMMXAvailable.load(std::memory_order_relaxed);
     if (mmx)
         UUBeginMMX();

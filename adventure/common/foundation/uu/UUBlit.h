@@ -47,6 +47,10 @@ public:
     bool GetSourceSpan(UUBoxBase& span) const;
     // True when the request reads only pixels of a source of the given size.
     bool SourceFits(int32_t sourceWidth, int32_t sourceHeight) const;
+    // The colours of an 8-bit source with the remap folded in (colour i is
+    // palette[remap[i]]), made by RunRows when the request has both; null
+    // when they were not made for the request's palette and remap.
+    const uint32_t* GetRemappedPalette() const;
 
     int16_t rowWidth = 0;
     int32_t sourceX = 0;
@@ -70,14 +74,29 @@ private:
     int32_t rowSubFormat_ = -1;
     UUStepClass rowStepClass_ = UUStepClass::OneToOne;
     bool rowRemap_ = false;
+    // The folded colours and the palette and remap they were made from.
+    const uint32_t* remappedFrom_ = nullptr;
+    const uint8_t* remappedBy_ = nullptr;
+    uint32_t remappedPalette_[256] = {};
 };
 
-// Detects the processor's features and installs the vector row routines where
-// the processor has them. Safe to call more than once.
+// Detects the processor's features and installs the best vector row
+// routines the processor runs. Safe to call more than once.
 void UUInitializeBlitter();
 
-// Installs (true) or removes (false) the vector row routines. Installing fails
-// (false) when the processor lacks them; removing always succeeds.
+// Sets of row routines: the plain ones; five of them replaced by 16-byte
+// vector routines; and most of them replaced by 32-byte routines on top.
+enum class UUVectorLevel : int32_t { kPlain = 0, kSSE2 = 1, kAVX2 = 2 };
+
+// The highest level this processor and system run.
+UUVectorLevel UUBestVectorLevel();
+// Installs the routines of a level. False, with nothing changed, when the
+// processor lacks it; the plain level always succeeds.
+bool UUUseVectorLevel(UUVectorLevel level);
+UUVectorLevel UUGetVectorLevel();
+
+// Installs the best vector level (true) or the plain routines (false).
+// Installing fails (false) when the processor has no vector unit.
 bool UUUseVectorRowRoutines(bool use);
 
 // The routine that the tables hold for one combination, null when none.

@@ -32,6 +32,11 @@ bool PlatformCpuId(uint32_t function, uint32_t registers[4])
     return true;
 }
 
+bool PlatformExtendedControl(uint32_t index, uint64_t* value)
+{
+    return OSCpuReadExtendedControl(index, *value);
+}
+
 UUCPUFeatures gFeatures;
 std::atomic<bool> gFeaturesDetected{false};
 std::once_flag gDetectOnce;
@@ -39,7 +44,7 @@ const UUCPUFeatures kNoFeatures{};
 
 }  // namespace
 
-UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid)
+UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid, UUExtendedControlFunction readControl)
 {
     UUCPUFeatures features;
     uint32_t registers[4] = {};
@@ -57,14 +62,30 @@ UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid)
     if (!cpuid(1, leaf1))
         return features;
     features.signature = leaf1[0];
+    features.moreFeatures = leaf1[2];
     features.features = leaf1[3];
+    if (features.highestFunction >= 7) {
+        uint32_t leaf7[4] = {};
+        if (cpuid(7, leaf7))
+            features.extendedFeatures = leaf7[1];
+    }
+    uint64_t states = 0;
+    if ((features.moreFeatures & kUUCPUFeatureOSXSAVE) != 0 && readControl != nullptr && readControl(0, &states))
+        features.savedStates = states;
     return features;
+}
+
+bool UUHasAVX2(const UUCPUFeatures& features)
+{
+    return (features.moreFeatures & kUUCPUFeatureAVX) != 0 &&
+           (features.extendedFeatures & kUUCPUExtendedFeatureAVX2) != 0 &&
+           (features.savedStates & kUUSavedVectorStates) == kUUSavedVectorStates;
 }
 
 void UUDetectCPUFeatures()
 {
     std::call_once(gDetectOnce, [] {
-        gFeatures = UUReadCPUFeatures(&PlatformCpuId);
+        gFeatures = UUReadCPUFeatures(&PlatformCpuId, &PlatformExtendedControl);
         gFeaturesDetected.store(true, std::memory_order_release);
     });
 }
@@ -191,6 +212,9 @@ void UUCopyRow8MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequ
 #endif
 }
 
+// Groups of four pixels (sixteen for 8-bit rows) that are all clear are
+// passed over without touching the destination, and groups that are all
+// drawn are stored without reading it.
 void UUSkipClearRow32MMX(const uint8_t* source, uint8_t* destination, const UUBlitRequest& request)
 {
     const intptr_t n = request.rowWidth;
@@ -199,8 +223,15 @@ void UUSkipClearRow32MMX(const uint8_t* source, uint8_t* destination, const UUBl
     const __m128i clear = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i s = Load(source + i * 4);
-        const __m128i d = Load(destination + i * 4);
         const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, clear), clear);
+        const int mask = _mm_movemask_epi8(keep);
+        if (mask == 0xFFFF)
+            continue;
+        if (mask == 0) {
+            Store(destination + i * 4, s);
+            continue;
+        }
+        const __m128i d = Load(destination + i * 4);
         Store(destination + i * 4, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s)));
     }
 #endif
@@ -217,13 +248,22 @@ void UUBlendRow32MMX(const uint8_t* source, uint8_t* destination, const UUBlitRe
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i s = Load(source + i * 4);
+        const __m128i t = _mm_and_si128(s, clear);
+        // Four opaque pixels are the source as they are; four clear ones
+        // leave the destination.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, zero)) == 0xFFFF) {
+            Store(destination + i * 4, s);
+            continue;
+        }
+        const __m128i keep = _mm_cmpeq_epi32(t, clear);
+        if (_mm_movemask_epi8(keep) == 0xFFFF)
+            continue;
         const __m128i d = Load(destination + i * 4);
         const __m128i low = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i high = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         // Transparency 0 comes out as the source by the formula itself; 255
         // keeps the destination whole; every other pixel gets transparency 0.
         const __m128i blended = _mm_and_si128(_mm_packus_epi16(low, high), colour);
-        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, clear), clear);
         Store(destination + i * 4, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, blended)));
     }
 #endif
@@ -238,8 +278,15 @@ void UUSkipZeroRow8MMX(const uint8_t* source, uint8_t* destination, const UUBlit
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         const __m128i s = Load(source + i);
-        const __m128i d = Load(destination + i);
         const __m128i keep = _mm_cmpeq_epi8(s, zero);
+        const int mask = _mm_movemask_epi8(keep);
+        if (mask == 0xFFFF)
+            continue;
+        if (mask == 0) {
+            Store(destination + i, s);
+            continue;
+        }
+        const __m128i d = Load(destination + i);
         Store(destination + i, _mm_or_si128(_mm_and_si128(keep, d), s));
     }
 #endif

@@ -14,11 +14,23 @@ struct UUCPUFeatures {
     uint32_t highestFunction = 0;
     uint32_t signature = 0;    // function 1, EAX
     uint32_t features = 0;     // function 1, EDX
+    uint32_t moreFeatures = 0; // function 1, ECX
+    uint32_t extendedFeatures = 0; // function 7 (sub-function 0), EBX
+    // The register states the system saves (extended control register 0);
+    // 0 unless function 1 reports OSXSAVE.
+    uint64_t savedStates = 0;
 };
 
 // Feature bits of function 1, EDX.
 inline constexpr uint32_t kUUCPUFeatureMMX = 1u << 23;
 inline constexpr uint32_t kUUCPUFeatureSSE2 = 1u << 26;
+// Function 1, ECX.
+inline constexpr uint32_t kUUCPUFeatureOSXSAVE = 1u << 27;
+inline constexpr uint32_t kUUCPUFeatureAVX = 1u << 28;
+// Function 7, EBX.
+inline constexpr uint32_t kUUCPUExtendedFeatureAVX2 = 1u << 5;
+// Extended control register 0: the 16-byte and 32-byte register states.
+inline constexpr uint64_t kUUSavedVectorStates = 0x6;
 
 // Asks the processor once per process; later calls return at once. Without
 // the identification instruction every value stays 0; when the highest
@@ -27,9 +39,15 @@ void UUDetectCPUFeatures();
 // The detected values (all 0 before detection).
 const UUCPUFeatures& UUGetCPUFeatures();
 
-// The reading itself, with the identification instruction passed in.
+// The reading itself, with the identification instruction and the reading
+// of extended control registers passed in (null: no saved states).
 using UUCpuIdFunction = bool (*)(uint32_t function, uint32_t registers[4]);
-UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid);
+using UUExtendedControlFunction = bool (*)(uint32_t index, uint64_t* value);
+UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid, UUExtendedControlFunction readControl = nullptr);
+
+// True when the features allow 32-byte integer vectors: AVX2 reported and
+// the system saving the 32-byte register state.
+bool UUHasAVX2(const UUCPUFeatures& features);
 
 // Set by UUInitializeBlitter: the processor has MMX (feature bit 23).
 extern std::atomic<bool> UUMMXAvailable;

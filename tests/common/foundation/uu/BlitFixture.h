@@ -25,13 +25,49 @@ struct Image {
     UUBitmap bitmap;
 };
 
+// How a pixel of a patterned image is drawn.
+enum class Kind { kOpaque, kClear, kPartial };
+// The kind of pixel (x, y); null for the mixture described at MakeImage.
+using Pattern = Kind (*)(int32_t x, int32_t y);
+
+// The 8-bit index of a pixel of a kind, under the palette of MakePalette
+// (entry i has transparency kTransparencies[i % 6]): clear is index 0 when
+// index 0 is skipped, else an entry with transparency 255.
+inline uint8_t IndexOfKind(Kind kind, int32_t subFormat, std::mt19937& rng)
+{
+    const auto base = static_cast<uint8_t>(6 * (1 + rng() % 40));
+    switch (kind) {
+    case Kind::kOpaque:
+        return base;
+    case Kind::kClear:
+        return subFormat == UUImageSubFormatSkipTransparent ? 0 : static_cast<uint8_t>(base + 5);
+    case Kind::kPartial:
+        return static_cast<uint8_t>(base + 2 + rng() % 3);
+    }
+    return base;
+}
+
+inline uint8_t TransparencyOfKind(Kind kind, std::mt19937& rng)
+{
+    switch (kind) {
+    case Kind::kOpaque:
+        return 0;
+    case Kind::kClear:
+        return 0xFF;
+    case Kind::kPartial:
+        return static_cast<uint8_t>(1 + rng() % 254);
+    }
+    return 0;
+}
+
 // A width x height image over the box whose left-top is (left, top), its
 // first pixel `misalign` bytes past a 16-byte boundary, rows padded by an odd
 // number of bytes, and guard bytes before and after. Pixels are random; 32-bit
 // transparency bytes and palette entries run through kTransparencies and
-// every third 8-bit index is 0.
+// every third 8-bit index is 0, unless a pattern gives each pixel's kind.
 inline void MakeImage(Image& image, int32_t format, int32_t subFormat, int32_t width, int32_t height,
-                      int32_t misalign, std::mt19937& rng, int32_t left = 5, int32_t top = 7)
+                      int32_t misalign, std::mt19937& rng, int32_t left = 5, int32_t top = 7,
+                      Pattern pattern = nullptr)
 {
     const int32_t bpp = UUBytesPerPixel(format);
     const int32_t stride = width * bpp + 5;
@@ -46,7 +82,12 @@ inline void MakeImage(Image& image, int32_t format, int32_t subFormat, int32_t w
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x, ++count) {
             uint8_t* px = p + y * stride + x * bpp;
-            if (format == UUImageFormat32Bit)
+            if (pattern != nullptr) {
+                if (format == UUImageFormat32Bit)
+                    px[3] = TransparencyOfKind(pattern(x, y), rng);
+                else if (format == UUImageFormat8Bit)
+                    px[0] = IndexOfKind(pattern(x, y), subFormat, rng);
+            } else if (format == UUImageFormat32Bit)
                 px[3] = kTransparencies[(count + static_cast<int32_t>(rng() % 2)) % 6];
             else if (format == UUImageFormat8Bit && count % 3 == 0)
                 px[0] = 0;

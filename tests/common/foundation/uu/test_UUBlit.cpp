@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BlitFixture.h"
@@ -30,16 +31,19 @@ bool Listed(int32_t source, int32_t destination, int32_t subFormat)
     }
 }
 
-// Restores the vector routines as UUInitializeBlitter leaves them.
-class VectorChoice {
+// Installs one level of routines for a test and restores the routines as
+// UUInitializeBlitter leaves them.
+class LevelChoice {
 public:
-    explicit VectorChoice(bool use) : ok_(UUUseVectorRowRoutines(use)) {}
-    ~VectorChoice() { UUInitializeBlitter(); }
+    explicit LevelChoice(UUVectorLevel level) : ok_(UUUseVectorLevel(level)) {}
+    ~LevelChoice() { UUInitializeBlitter(); }
     bool ok() const { return ok_; }
 
 private:
     bool ok_;
 };
+
+constexpr UUVectorLevel kLevels[] = {UUVectorLevel::kPlain, UUVectorLevel::kSSE2, UUVectorLevel::kAVX2};
 
 TEST(UUBlitTables, EveryCombinationIsListedOrEmpty)
 {
@@ -65,6 +69,10 @@ struct Run {
     int32_t source, destination, subFormat;
     bool remap;
     int32_t stepX, stepY, width, misalign;
+    blitfixture::Pattern pattern = nullptr;
+    // Of the source position: below a half, or above (a doubled row then
+    // starts on the second copy of its first pixel).
+    int32_t fraction = 0x3000;
 };
 
 // Draws one run with the installed routines and with the model, and compares
@@ -77,7 +85,7 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
     const int32_t n = run.width;
     Image source;
     Image destination;
-    MakeImage(source, run.source, run.subFormat, 2 * n + 8, 8, run.misalign, rng);
+    MakeImage(source, run.source, run.subFormat, 2 * n + 8, 8, run.misalign, rng, 5, 7, run.pattern);
     // 1:1 rows draw rowWidth pixels, so their destination is wider than a row;
     // mirrored and scaled rows fill the destination's width whatever rowWidth says.
     const bool oneToOne = run.stepX == 0x10000;
@@ -86,7 +94,7 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
     const std::vector<uint8_t> remap = blitfixture::MakeRemap(rng);
 
     const int32_t offset = 2 + run.misalign;
-    const int32_t fraction = 0x3000;
+    const int32_t fraction = run.fraction;
     int32_t sourceX = (offset << 16) | fraction;
     if (run.stepX == -0x10000)
         sourceX = ((n - 1 + offset) << 16) | fraction;
@@ -124,12 +132,14 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
     ASSERT_EQ(destination.memory, expected);
 }
 
-void CheckAllListed(bool vector)
+// Every listed combination, each step and a range of row widths: below,
+// at and across the 4-, 8- and 16-pixel groups of the vector routines.
+void CheckAllListed(UUVectorLevel level, blitfixture::Pattern pattern = nullptr)
 {
-    std::mt19937 rng(vector ? 77 : 78);
+    std::mt19937 rng(77 + static_cast<uint32_t>(level));
     const int32_t stepsX[] = {0x10000, -0x10000, 0x8000, 0x18000, 0x20000, -0x8000, 0x10001};
     const int32_t stepsY[] = {0x10000, 0x8000, 0x20000};
-    const int32_t widths[] = {1, 3, 7, 17, 33};
+    const int32_t widths[] = {1, 3, 7, 8, 9, 17, 33, 47};
     for (int32_t source = 0; source <= 2; ++source)
         for (int32_t destination = 0; destination <= 2; ++destination)
             for (int32_t sub = 0; sub <= 2; ++sub)
@@ -142,7 +152,7 @@ void CheckAllListed(bool vector)
                             for (int32_t misalign = 0; misalign < 4; misalign += 1 + (width % 2)) {
                                 ++k;
                                 CheckAgainstModel({source, destination, sub, remap != 0, stepX, stepsY[k % 3], width,
-                                                   misalign},
+                                                   misalign, pattern, k % 2 == 0 ? 0x3000 : 0xB000},
                                                   rng);
                                 if (testing::Test::HasFatalFailure())
                                     return;
@@ -150,20 +160,50 @@ void CheckAllListed(bool vector)
                 }
 }
 
-TEST(UUBlitRoutines, PlainRoutinesMatchTheModel)
+class UUBlitLevel : public testing::TestWithParam<UUVectorLevel> {};
+
+TEST_P(UUBlitLevel, RoutinesMatchTheModel)
 {
-    VectorChoice plain(false);
-    ASSERT_TRUE(plain.ok());
-    CheckAllListed(false);
+    LevelChoice choice(GetParam());
+    if (!choice.ok())
+        GTEST_SKIP() << "the processor lacks this level";
+    CheckAllListed(GetParam());
 }
 
-TEST(UUBlitRoutines, InstalledVectorRoutinesMatchTheModel)
+// Runs of opaque, clear and partly transparent pixels whose lengths put
+// groups of 4, 8 and 16 pixels wholly inside one run, across two, or across
+// the end of the row; the vector routines pass over, store or blend such
+// groups without the pixel-by-pixel path.
+blitfixture::Kind RunsOf3(int32_t x, int32_t) { return static_cast<blitfixture::Kind>((x / 3) % 3); }
+blitfixture::Kind RunsOf5(int32_t x, int32_t y) { return static_cast<blitfixture::Kind>(((x + y) / 5) % 3); }
+blitfixture::Kind RunsOf8(int32_t x, int32_t) { return static_cast<blitfixture::Kind>((x / 8) % 3); }
+blitfixture::Kind RunsOf16(int32_t x, int32_t y) { return static_cast<blitfixture::Kind>((x / 16 + y) % 3); }
+// Opaque or clear only, one pixel of the other kind in every ninth.
+blitfixture::Kind MostlyWhole(int32_t x, int32_t)
 {
-    VectorChoice vector(true);
-    if (!vector.ok())
-        GTEST_SKIP() << "no vector unit";
-    CheckAllListed(true);
+    if (x % 9 == 4)
+        return (x / 9) % 2 == 0 ? blitfixture::Kind::kClear : blitfixture::Kind::kOpaque;
+    return (x / 9) % 2 == 0 ? blitfixture::Kind::kOpaque : blitfixture::Kind::kClear;
 }
+
+TEST_P(UUBlitLevel, RunsOfWholeGroupsMatchTheModel)
+{
+    LevelChoice choice(GetParam());
+    if (!choice.ok())
+        GTEST_SKIP() << "the processor lacks this level";
+    for (blitfixture::Pattern pattern : {&RunsOf3, &RunsOf5, &RunsOf8, &RunsOf16, &MostlyWhole}) {
+        CheckAllListed(GetParam(), pattern);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UUBlitLevel, testing::ValuesIn(kLevels),
+                         [](const testing::TestParamInfo<UUVectorLevel>& level) {
+                             return std::string(level.param == UUVectorLevel::kPlain  ? "Plain"
+                                                : level.param == UUVectorLevel::kSSE2 ? "SSE2"
+                                                                                     : "AVX2");
+                         });
 
 // ---------------------------------------------------------------------------
 // Single cases
@@ -215,8 +255,8 @@ struct RowBlit {
 
 TEST(UUBlitRoutines, ClearPixelsAreNeverDrawnAndOpaqueOnesAlways)
 {
-    for (bool vector : {false, true}) {
-        VectorChoice choice(vector);
+    for (UUVectorLevel level : kLevels) {
+        LevelChoice choice(level);
         if (!choice.ok())
             continue;
         for (int32_t sub : {1, 2}) {

@@ -27,10 +27,10 @@ std::vector<uint8_t> Pattern(size_t n)
 }
 
 // The checksum folded bit by bit from the definition of the table.
-uint32_t Reference(const std::vector<uint8_t>& bytes)
+uint32_t Reference(const uint8_t* bytes, size_t n, uint32_t value)
 {
-    uint32_t value = 0;
-    for (uint8_t b : bytes) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = bytes[i];
         const uint32_t index = (value >> 24) ^ b;
         uint32_t entry = 0;
         for (int j = 0; j < 8; ++j)
@@ -39,6 +39,11 @@ uint32_t Reference(const std::vector<uint8_t>& bytes)
         value = (value << 8) ^ entry;
     }
     return value;
+}
+
+uint32_t Reference(const std::vector<uint8_t>& bytes)
+{
+    return Reference(bytes.data(), bytes.size(), 0);
 }
 
 uint32_t ThroughReader(const UUCRC32& crc, const std::vector<uint8_t>& bytes)
@@ -93,6 +98,21 @@ TEST(CRC32, ReadErrorIsLeftToTheCaller)
     UUMemoryStream s(bytes.data(), 100);
     crc.Update(s, 2000, 0);
     EXPECT_EQ(s.GetError(), UUStreamErrorShortRead);
+}
+
+// Memory is folded eight bytes at a time: every length around that step,
+// from every alignment and from values with every byte set, gives the
+// byte-by-byte result.
+TEST(CRC32, EveryLengthAndAlignmentFoldsLikeTheDefinition)
+{
+    UUCRC32 crc;
+    const std::vector<uint8_t> bytes = Pattern(200);
+    for (uint32_t start : {0u, 1u, 0x80000000u, 0xDEADBEEFu, 0xFFFFFFFFu})
+        for (size_t offset = 0; offset < 8; ++offset)
+            for (size_t n = 0; n <= 70; ++n)
+                ASSERT_EQ(crc.Update(bytes.data() + offset, static_cast<int64_t>(n), start),
+                          Reference(bytes.data() + offset, n, start))
+                    << "start " << start << " offset " << offset << " length " << n;
 }
 
 TEST(CRC32, RunsContinueFromAValue)

@@ -15,6 +15,10 @@ struct FakeCpu {
     bool present = true;
     uint32_t leaf0[4] = {1, 0x756E6547, 0x6C65746E, 0x49656E69};  // EBX EDX ECX spell the vendor
     uint32_t leaf1[4] = {0x000306A9, 0, 0, 0x178BFBFF};
+    uint32_t leaf7[4] = {0, 0, 0, 0};
+    bool controlReadable = true;
+    uint64_t control0 = 0;
+    int32_t leaf7Asked = 0;
 };
 FakeCpu gCpu;
 
@@ -22,8 +26,29 @@ bool FakeCpuId(uint32_t function, uint32_t registers[4])
 {
     if (!gCpu.present)
         return false;
-    std::memcpy(registers, function == 0 ? gCpu.leaf0 : gCpu.leaf1, 16);
+    if (function == 7)
+        ++gCpu.leaf7Asked;
+    std::memcpy(registers, function == 0 ? gCpu.leaf0 : function == 1 ? gCpu.leaf1 : gCpu.leaf7, 16);
     return true;
+}
+
+bool FakeControl(uint32_t index, uint64_t* value)
+{
+    if (!gCpu.controlReadable || index != 0)
+        return false;
+    *value = gCpu.control0;
+    return true;
+}
+
+// A processor with function 7 whose AVX2 the system saves.
+FakeCpu AVX2Cpu()
+{
+    FakeCpu cpu;
+    cpu.leaf0[0] = 0xD;
+    cpu.leaf1[2] = kUUCPUFeatureOSXSAVE | kUUCPUFeatureAVX;
+    cpu.leaf7[1] = kUUCPUExtendedFeatureAVX2;
+    cpu.control0 = 0x7;
+    return cpu;
 }
 
 TEST(UUCPUFeatures, ReadsVendorSignatureAndFeatures)
@@ -54,6 +79,46 @@ TEST(UUCPUFeatures, WithoutTheInstructionOrFunction1ValuesStayZero)
     EXPECT_EQ(f.features, 0u);
 }
 
+// The 32-byte routines need the processor's AVX and AVX2 and the system's
+// saving of the 32-byte registers; each missing piece rules them out.
+TEST(UUCPUFeatures, AVX2NeedsTheProcessorAndTheSystem)
+{
+    gCpu = AVX2Cpu();
+    UUCPUFeatures f = UUReadCPUFeatures(&FakeCpuId, &FakeControl);
+    EXPECT_EQ(f.moreFeatures, kUUCPUFeatureOSXSAVE | kUUCPUFeatureAVX);
+    EXPECT_EQ(f.extendedFeatures, kUUCPUExtendedFeatureAVX2);
+    EXPECT_EQ(f.savedStates, 0x7u);
+    EXPECT_TRUE(UUHasAVX2(f));
+
+    struct Case {
+        const char* what;
+        void (*spoil)(FakeCpu&);
+    };
+    const Case cases[] = {
+        {"no function 7", [](FakeCpu& c) { c.leaf0[0] = 6; }},
+        {"no AVX2 bit", [](FakeCpu& c) { c.leaf7[1] = 0; }},
+        {"no AVX bit", [](FakeCpu& c) { c.leaf1[2] &= ~kUUCPUFeatureAVX; }},
+        {"system without OSXSAVE", [](FakeCpu& c) { c.leaf1[2] &= ~kUUCPUFeatureOSXSAVE; }},
+        {"upper halves not saved", [](FakeCpu& c) { c.control0 = 0x3; }},
+        {"register not readable", [](FakeCpu& c) { c.controlReadable = false; }},
+    };
+    for (const Case& c : cases) {
+        gCpu = AVX2Cpu();
+        c.spoil(gCpu);
+        f = UUReadCPUFeatures(&FakeCpuId, &FakeControl);
+        EXPECT_FALSE(UUHasAVX2(f)) << c.what;
+    }
+    // Without a way to read the register nothing counts as saved.
+    gCpu = AVX2Cpu();
+    EXPECT_FALSE(UUHasAVX2(UUReadCPUFeatures(&FakeCpuId)));
+    // Function 7 is not asked of a processor whose highest function is below.
+    gCpu = AVX2Cpu();
+    gCpu.leaf0[0] = 1;
+    gCpu.leaf7Asked = 0;
+    UUReadCPUFeatures(&FakeCpuId, &FakeControl);
+    EXPECT_EQ(gCpu.leaf7Asked, 0);
+}
+
 TEST(UUCPUFeatures, DetectionOfThisProcessor)
 {
     UUDetectCPUFeatures();
@@ -67,6 +132,9 @@ TEST(UUCPUFeatures, DetectionOfThisProcessor)
     EXPECT_EQ(std::strlen(first.vendor), 12u);
     UUInitializeBlitter();
     EXPECT_TRUE(UUMMXAvailable.load());
+    EXPECT_EQ(UUGetVectorLevel(), UUBestVectorLevel());
+    ASSERT_TRUE(UUUseVectorLevel(UUVectorLevel::kSSE2));
+    EXPECT_EQ(UUGetVectorLevel(), UUVectorLevel::kSSE2);
     EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 0, false, UUStepClass::OneToOne),
               &UUCopyRow32MMX);
     EXPECT_EQ(UULookUpRowRoutine(UUImageFormat32Bit, UUImageFormat32Bit, 1, false, UUStepClass::OneToOne),
