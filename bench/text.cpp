@@ -2,9 +2,11 @@
 // a line, drawing it on 8- and 32-bit 640 x 480 drawing surfaces through the
 // surface's styled text, and opening a font (fontconfig match and face
 // load). Glyphs are rendered once and kept, so the drawing figures are of
-// the blending from the kept glyphs.
+// the blending from the kept glyphs. Measuring and drawing count characters
+// (items_per_second is characters per second).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 
 #include "mmfw/surface/MMDrawingSurface.h"
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr const char* kLine = "Tamsel Brovaldi finds the seventh clue.";
+const auto kLineCharacters = static_cast<int64_t>(std::strlen(kLine));
 
 void BM_MeasureLine(benchmark::State& state)
 {
@@ -21,7 +24,7 @@ void BM_MeasureLine(benchmark::State& state)
     for (auto _ : state)
         width += font.GetTextWidth(kLine, 0);
     benchmark::DoNotOptimize(width);
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLineCharacters);
 }
 BENCHMARK(BM_MeasureLine);
 
@@ -38,7 +41,7 @@ void BM_DrawLine(benchmark::State& state)
     style.color = bits == 8 ? MMColor::FromIndex(255) : MMColor::FromRGB(255, 255, 255);
     for (auto _ : state)
         surface->DrawText(kLine, 20, 240, style);
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLineCharacters);
 }
 BENCHMARK(BM_DrawLine)->Arg(8)->Arg(32);
 

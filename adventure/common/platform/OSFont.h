@@ -58,6 +58,28 @@ struct OSFontTarget {
     uint8_t index = 0;
 };
 
+// One colour byte of a glyph pixel: the destination moved toward the colour
+// by coverage / 255, the step rounded as d + ((c - d) x coverage + 127) /
+// 255 with the quotient taken toward zero. The quotient comes from a
+// multiply: for every magnitude m below 65536, m / 255 = (m x 0x8081) >> 23.
+inline uint8_t OSFontBlendChannel(uint8_t destination, uint8_t colour, uint32_t coverage)
+{
+    const int32_t n = (static_cast<int32_t>(colour) - destination) * static_cast<int32_t>(coverage) + 127;
+    const int32_t sign = n >> 31; // -1 when negative
+    const auto magnitude = static_cast<uint32_t>((n ^ sign) - sign);
+    const auto quotient = static_cast<int32_t>((magnitude * 0x8081u) >> 23);
+    return static_cast<uint8_t>(destination + ((quotient ^ sign) - sign));
+}
+
+// Blends count 32-bit pixels (blue, green, red, kept fourth byte) toward the
+// colour (0x00RRGGBB) by their coverage bytes, each channel as
+// OSFontBlendChannel does; four pixels at a time where the processor allows.
+void OSFontBlendPixels32(uint8_t* pixels, const uint8_t* coverage, int32_t count, uint32_t colour);
+// For tests: allows (true, the default) or forbids the 32-byte vectors in
+// OSFontBlendPixels32 and glyph drawing. False when allowing them is asked
+// of a processor without them.
+bool OSFontAllowWideBlendForTesting(bool allowed);
+
 // The family that is looked for in place of a face name: Arial -> Liberation
 // Sans, Times New Roman -> Liberation Serif, Courier New -> Liberation Mono
 // (names compared ignoring case); every other name, and null, -> DejaVu Sans.

@@ -236,6 +236,112 @@ TEST(OSFont, NeverWritesOutsideTheClip)
     EXPECT_GT(wide.InkCount(), 0);
 }
 
+// The rule a glyph pixel's channel follows: d + ((c - d) x coverage + 127)
+// / 255, the quotient rounded toward zero, for every value.
+TEST(OSFontBlend, ChannelFollowsTheRoundedRuleForEveryValue)
+{
+    for (int32_t d = 0; d < 256; ++d)
+        for (int32_t colour = 0; colour < 256; ++colour)
+            for (int32_t coverage = 0; coverage < 256; ++coverage) {
+                const int32_t expected = d + ((colour - d) * coverage + 127) / 255;
+                ASSERT_EQ(OSFontBlendChannel(static_cast<uint8_t>(d), static_cast<uint8_t>(colour),
+                                             static_cast<uint32_t>(coverage)),
+                          expected)
+                    << d << " " << colour << " " << coverage;
+            }
+}
+
+// Runs of 32-bit pixels, through the 16-byte and (where there are any) the
+// 32-byte vectors: every destination, colour and coverage value, run lengths
+// that end on and off a group of four, the fourth bytes kept and nothing
+// past the run touched.
+TEST(OSFontBlend, PixelRunsFollowTheChannelRule)
+{
+    struct WideChoice {
+        explicit WideChoice(bool allowed) : ok(OSFontAllowWideBlendForTesting(allowed)) {}
+        ~WideChoice() { OSFontAllowWideBlendForTesting(true); }
+        bool ok;
+    };
+    for (bool wide : {false, true}) {
+        const WideChoice choice(wide);
+        if (!choice.ok)
+            continue;
+        std::vector<uint8_t> pixels(4 * 256 + 16);
+        std::vector<uint8_t> coverage(256);
+        for (uint32_t colourByte = 0; colourByte < 256; ++colourByte) {
+            // Channels of one colour differ, so a lane taken from the wrong
+            // channel shows.
+            const uint32_t colour = colourByte | ((colourByte * 3 + 1) & 0xFF) << 8 | ((255 - colourByte) << 16);
+            for (uint32_t c = 0; c < 256; ++c) {
+                const int32_t count = 256 - static_cast<int32_t>(c % 4);
+                for (int32_t i = 0; i < 256; ++i) {
+                    pixels[4 * i] = static_cast<uint8_t>(i);
+                    pixels[4 * i + 1] = static_cast<uint8_t>(255 - i);
+                    pixels[4 * i + 2] = static_cast<uint8_t>(i * 7);
+                    pixels[4 * i + 3] = static_cast<uint8_t>(i ^ 0x5A);
+                    coverage[i] = static_cast<uint8_t>((c + i) & 0xFF);  // every pair of d and coverage
+                }
+                const std::vector<uint8_t> before = pixels;
+                OSFontBlendPixels32(pixels.data(), coverage.data(), count, colour);
+                for (int32_t i = 0; i < 256; ++i)
+                    for (int32_t k = 0; k < 4; ++k) {
+                        const uint8_t d = before[4 * i + k];
+                        const uint8_t expected =
+                            i < count && k < 3
+                                ? OSFontBlendChannel(d, static_cast<uint8_t>(colour >> (8 * k)), coverage[i])
+                                : d;
+                        ASSERT_EQ(pixels[4 * i + k], expected)
+                            << "wide " << wide << " colour " << colour << " pixel " << i << " channel " << k;
+                    }
+            }
+        }
+    }
+}
+
+// 32-bit pixels are blended in groups of four, 24-bit ones one at a time:
+// the same text over the same background gives the same colour bytes, with
+// and without a clip, and the fourth bytes of 32-bit pixels stay.
+TEST(OSFontBlend, GroupedAndSinglePixelDrawingAgree)
+{
+    for (const char* face : {"Arial", "Times New Roman"}) {
+        auto font = OpenFont(face, 17);
+        ASSERT_NE(font, nullptr);
+        for (int32_t clip = 0; clip < 3; ++clip) {
+            Buffer wide(90, 26, 32);
+            Buffer narrow(90, 26, 24);
+            for (int32_t i = 0; i < 90 * 26; ++i)
+                for (int32_t k = 0; k < 4; ++k) {
+                    const auto value = static_cast<uint8_t>((i * 37 + k * 101) ^ (i >> 3));
+                    wide.pixels[4 * i + k] = value;
+                    if (k < 3)
+                        narrow.pixels[3 * i + k] = value;
+                }
+            const std::vector<uint8_t> before = wide.pixels;
+            for (Buffer* b : {&wide, &narrow}) {
+                b->target.colour = 0x0030C0F0;
+                if (clip == 1) {
+                    b->target.clipLeft = 7;
+                    b->target.clipRight = 42;  // inside a glyph
+                    b->target.clipTop = 5;
+                } else if (clip == 2) {
+                    b->target.clipLeft = 31;
+                    b->target.clipBottom = 19;
+                }
+                font->DrawText(b->target, -3, 19, "Wavy jig, qu'il y a.", 20);
+            }
+            int32_t changed = 0;
+            for (int32_t i = 0; i < 90 * 26; ++i) {
+                for (int32_t k = 0; k < 3; ++k)
+                    ASSERT_EQ(wide.pixels[4 * i + k], narrow.pixels[3 * i + k])
+                        << face << " clip " << clip << " pixel " << i;
+                ASSERT_EQ(wide.pixels[4 * i + 3], before[4 * i + 3]);
+                changed += wide.pixels[4 * i] != before[4 * i] ? 1 : 0;
+            }
+            EXPECT_GT(changed, 50) << face << " clip " << clip;
+        }
+    }
+}
+
 TEST(OSFont, BottomUpRowsGetTheSamePicture)
 {
     auto font = OpenFont("Arial", 16);
