@@ -127,11 +127,12 @@ void BM_Blit(benchmark::State& state, Case c)
 }
 
 // vector:0 runs the plain routines, vector:1 the 16-byte ones, vector:2 the
-// 32-byte ones (each level keeps the routines of the level below where it
-// has none of its own).
+// 32-byte ones, vector:3 the 64-byte ones (each level keeps the routines of
+// the level below where it has none of its own).
 #define BLIT_CASE(name, ...)                                \
     BENCHMARK_CAPTURE(BM_Blit, name, Case{__VA_ARGS__})     \
         ->ArgName("vector")                                 \
+        ->Arg(3)                                            \
         ->Arg(2)                                            \
         ->Arg(1)                                            \
         ->Arg(0)                                            \

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/uu/UUBlitAVX2.h"
+#include "foundation/uu/UUBlitAVX512.h"
 #include "foundation/uu/UUMMX.h"
 
 // ---------------------------------------------------------------------------
@@ -417,10 +418,15 @@ UURowRoutine RoutineAt(UUVectorLevel level, int32_t sourceFormat, int32_t destin
             if (v.sourceFormat == sourceFormat && v.destinationFormat == destinationFormat &&
                 v.subFormat == subFormat)
                 routine = v.routine;
-    if (level == UUVectorLevel::kAVX2) {
+    if (level >= UUVectorLevel::kAVX2) {
         const UURowRoutine wide = UUAVX2RowRoutine(sourceFormat, destinationFormat, subFormat, remap, step);
         if (wide != nullptr)
             routine = wide;
+    }
+    if (level >= UUVectorLevel::kAVX512) {
+        const UURowRoutine wider = UUAVX512RowRoutine(sourceFormat, destinationFormat, subFormat, remap, step);
+        if (wider != nullptr)
+            routine = wider;
     }
     return routine;
 }
@@ -429,6 +435,8 @@ UURowRoutine RoutineAt(UUVectorLevel level, int32_t sourceFormat, int32_t destin
 
 UUVectorLevel UUBestVectorLevel()
 {
+    if (UUAVX512RoutinesSupported() && UUAVX2RoutinesSupported() && UUVectorRoutinesSupported())
+        return UUVectorLevel::kAVX512;
     if (UUAVX2RoutinesSupported() && UUVectorRoutinesSupported())
         return UUVectorLevel::kAVX2;
     if (UUVectorRoutinesSupported())
@@ -555,6 +563,13 @@ bool UUBlitRequest::SourceFits(int32_t sourceWidth, int32_t sourceHeight) const
     return s.left >= 0 && s.top >= 0 && s.right <= sourceWidth && s.bottom <= sourceHeight;
 }
 
+const uint8_t* UUBlitRequest::GetColourPlanes() const
+{
+    if (palette == nullptr || planesFrom_ != palette || planesBy_ != remap)
+        return nullptr;
+    return colourPlanes_;
+}
+
 const uint32_t* UUBlitRequest::GetRemappedPalette() const
 {
     if (palette == nullptr || remap == nullptr || remappedFrom_ != palette || remappedBy_ != remap)
@@ -606,6 +621,17 @@ bool UUBlitRequest::RunRows()
             remappedPalette_[i] = palette[remap[i]];
         remappedFrom_ = palette;
         remappedBy_ = remap;
+    }
+    if (source->format == UUImageFormat8Bit && rowDestinationFormat_ == UUImageFormat32Bit &&
+        UUGetVectorLevel() == UUVectorLevel::kAVX512) {
+        // The 64-byte routines look colours up by byte permutes, a plane at
+        // a time.
+        const uint32_t* colours = remap != nullptr ? remappedPalette_ : palette;
+        for (int32_t i = 0; i < 256; ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                colourPlanes_[256 * k + i] = static_cast<uint8_t>(colours[i] >> (8 * k));
+        planesFrom_ = palette;
+        planesBy_ = remap;
     }
     const bool mmx = UUMMXAvailable.load(std::memory_order_relaxed);
     if (mmx)

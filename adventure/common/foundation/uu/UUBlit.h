@@ -51,6 +51,11 @@ public:
     // palette[remap[i]]), made by RunRows when the request has both; null
     // when they were not made for the request's palette and remap.
     const uint32_t* GetRemappedPalette() const;
+    // The same colours (the remap folded in when there is one) as four
+    // planes of 256 bytes: blue, green, red and transparency bytes. Made by
+    // RunRows for 8-bit sources into 32 bits while the 64-byte routines are
+    // installed; null when not made for the request's palette and remap.
+    const uint8_t* GetColourPlanes() const;
 
     int16_t rowWidth = 0;
     int32_t sourceX = 0;
@@ -78,6 +83,9 @@ private:
     const uint32_t* remappedFrom_ = nullptr;
     const uint8_t* remappedBy_ = nullptr;
     uint32_t remappedPalette_[256] = {};
+    const uint32_t* planesFrom_ = nullptr;
+    const uint8_t* planesBy_ = nullptr;
+    uint8_t colourPlanes_[4 * 256] = {};
 };
 
 // Detects the processor's features and installs the best vector row
@@ -86,7 +94,9 @@ void UUInitializeBlitter();
 
 // Sets of row routines: the plain ones; five of them replaced by 16-byte
 // vector routines; and most of them replaced by 32-byte routines on top.
-enum class UUVectorLevel : int32_t { kPlain = 0, kSSE2 = 1, kAVX2 = 2 };
+// A level of 64-byte routines (AVX-512 with byte permutes) goes on top for
+// the 8-bit expansions and the blend.
+enum class UUVectorLevel : int32_t { kPlain = 0, kSSE2 = 1, kAVX2 = 2, kAVX512 = 3 };
 
 // The highest level this processor and system run.
 UUVectorLevel UUBestVectorLevel();

@@ -66,8 +66,10 @@ UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid, UUExtendedControlFunction
     features.features = leaf1[3];
     if (features.highestFunction >= 7) {
         uint32_t leaf7[4] = {};
-        if (cpuid(7, leaf7))
+        if (cpuid(7, leaf7)) {
             features.extendedFeatures = leaf7[1];
+            features.moreExtendedFeatures = leaf7[2];
+        }
     }
     uint64_t states = 0;
     if ((features.moreFeatures & kUUCPUFeatureOSXSAVE) != 0 && readControl != nullptr && readControl(0, &states))
@@ -80,6 +82,14 @@ bool UUHasAVX2(const UUCPUFeatures& features)
     return (features.moreFeatures & kUUCPUFeatureAVX) != 0 &&
            (features.extendedFeatures & kUUCPUExtendedFeatureAVX2) != 0 &&
            (features.savedStates & kUUSavedVectorStates) == kUUSavedVectorStates;
+}
+
+bool UUHasAVX512(const UUCPUFeatures& features)
+{
+    constexpr uint32_t kWanted = kUUCPUExtendedFeatureAVX512F | kUUCPUExtendedFeatureAVX512BW;
+    return UUHasAVX2(features) && (features.extendedFeatures & kWanted) == kWanted &&
+           (features.moreExtendedFeatures & kUUCPUExtendedFeatureAVX512VBMI) != 0 &&
+           (features.savedStates & kUUSavedWideVectorStates) == kUUSavedWideVectorStates;
 }
 
 void UUDetectCPUFeatures()

@@ -16,6 +16,7 @@ struct UUCPUFeatures {
     uint32_t features = 0;     // function 1, EDX
     uint32_t moreFeatures = 0; // function 1, ECX
     uint32_t extendedFeatures = 0; // function 7 (sub-function 0), EBX
+    uint32_t moreExtendedFeatures = 0; // function 7 (sub-function 0), ECX
     // The register states the system saves (extended control register 0);
     // 0 unless function 1 reports OSXSAVE.
     uint64_t savedStates = 0;
@@ -29,8 +30,14 @@ inline constexpr uint32_t kUUCPUFeatureOSXSAVE = 1u << 27;
 inline constexpr uint32_t kUUCPUFeatureAVX = 1u << 28;
 // Function 7, EBX.
 inline constexpr uint32_t kUUCPUExtendedFeatureAVX2 = 1u << 5;
-// Extended control register 0: the 16-byte and 32-byte register states.
+inline constexpr uint32_t kUUCPUExtendedFeatureAVX512F = 1u << 16;
+inline constexpr uint32_t kUUCPUExtendedFeatureAVX512BW = 1u << 30;
+// Function 7, ECX.
+inline constexpr uint32_t kUUCPUExtendedFeatureAVX512VBMI = 1u << 1;
+// Extended control register 0: the 16-byte and 32-byte register states, and
+// the mask and 64-byte register states.
 inline constexpr uint64_t kUUSavedVectorStates = 0x6;
+inline constexpr uint64_t kUUSavedWideVectorStates = 0xE6;
 
 // Asks the processor once per process; later calls return at once. Without
 // the identification instruction every value stays 0; when the highest
@@ -48,6 +55,10 @@ UUCPUFeatures UUReadCPUFeatures(UUCpuIdFunction cpuid, UUExtendedControlFunction
 // True when the features allow 32-byte integer vectors: AVX2 reported and
 // the system saving the 32-byte register state.
 bool UUHasAVX2(const UUCPUFeatures& features);
+// True when the features allow 64-byte vectors with byte operations and
+// byte permutes (AVX-512 F, BW and VBMI) on top of AVX2, and the system
+// saving their registers.
+bool UUHasAVX512(const UUCPUFeatures& features);
 
 // Set by UUInitializeBlitter: the processor has MMX (feature bit 23).
 extern std::atomic<bool> UUMMXAvailable;

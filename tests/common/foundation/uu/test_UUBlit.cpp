@@ -43,7 +43,8 @@ private:
     bool ok_;
 };
 
-constexpr UUVectorLevel kLevels[] = {UUVectorLevel::kPlain, UUVectorLevel::kSSE2, UUVectorLevel::kAVX2};
+constexpr UUVectorLevel kLevels[] = {UUVectorLevel::kPlain, UUVectorLevel::kSSE2, UUVectorLevel::kAVX2,
+                                     UUVectorLevel::kAVX512};
 
 TEST(UUBlitTables, EveryCombinationIsListedOrEmpty)
 {
@@ -133,13 +134,13 @@ void CheckAgainstModel(const Run& run, std::mt19937& rng)
 }
 
 // Every listed combination, each step and a range of row widths: below,
-// at and across the 4-, 8- and 16-pixel groups of the vector routines.
+// at and across the 4-, 8-, 16- and 64-pixel groups of the vector routines.
 void CheckAllListed(UUVectorLevel level, blitfixture::Pattern pattern = nullptr)
 {
     std::mt19937 rng(77 + static_cast<uint32_t>(level));
     const int32_t stepsX[] = {0x10000, -0x10000, 0x8000, 0x18000, 0x20000, -0x8000, 0x10001};
     const int32_t stepsY[] = {0x10000, 0x8000, 0x20000};
-    const int32_t widths[] = {1, 3, 7, 8, 9, 17, 33, 47};
+    const int32_t widths[] = {1, 3, 7, 8, 9, 17, 33, 47, 70};
     for (int32_t source = 0; source <= 2; ++source)
         for (int32_t destination = 0; destination <= 2; ++destination)
             for (int32_t sub = 0; sub <= 2; ++sub)
@@ -198,12 +199,13 @@ TEST_P(UUBlitLevel, RunsOfWholeGroupsMatchTheModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, UUBlitLevel, testing::ValuesIn(kLevels),
-                         [](const testing::TestParamInfo<UUVectorLevel>& level) {
-                             return std::string(level.param == UUVectorLevel::kPlain  ? "Plain"
-                                                : level.param == UUVectorLevel::kSSE2 ? "SSE2"
-                                                                                     : "AVX2");
-                         });
+std::string LevelName(const testing::TestParamInfo<UUVectorLevel>& level)
+{
+    constexpr const char* kNames[] = {"Plain", "SSE2", "AVX2", "AVX512"};
+    return kNames[static_cast<int32_t>(level.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UUBlitLevel, testing::ValuesIn(kLevels), LevelName);
 
 // ---------------------------------------------------------------------------
 // Single cases

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "BlitFixture.h"
+#include "foundation/uu/UUBlit.h"
+#include "foundation/uu/UUBlitAVX512.h"
+
+namespace {
+
+using blitfixture::TestRequest;
+
+class AVX512Level : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!UUUseVectorLevel(UUVectorLevel::kAVX512))
+            GTEST_SKIP() << "no 64-byte vector unit with byte permutes";
+    }
+    void TearDown() override { UUInitializeBlitter(); }
+};
+
+TEST_F(AVX512Level, ReplacesTheExpansionsAndTheBlend)
+{
+    struct Entry {
+        int32_t source, sub;
+        bool remap;
+    };
+    const Entry replaced[] = {{UUImageFormat8Bit, 0, false}, {UUImageFormat8Bit, 0, true}, {UUImageFormat8Bit, 1, false},
+                              {UUImageFormat8Bit, 1, true},  {UUImageFormat32Bit, 2, false}};
+    for (const Entry& e : replaced) {
+        const UURowRoutine wider =
+            UUAVX512RowRoutine(e.source, UUImageFormat32Bit, e.sub, e.remap, UUStepClass::OneToOne);
+        ASSERT_NE(wider, nullptr);
+        EXPECT_EQ(UULookUpRowRoutine(e.source, UUImageFormat32Bit, e.sub, e.remap, UUStepClass::OneToOne), wider);
+    }
+    // Mirrored rows, 24-bit destinations and the 8-bit blend keep the
+    // 32-byte routines.
+    EXPECT_EQ(UUAVX512RowRoutine(UUImageFormat8Bit, UUImageFormat32Bit, 0, false, UUStepClass::Mirrored), nullptr);
+    EXPECT_EQ(UUAVX512RowRoutine(UUImageFormat8Bit, UUImageFormat24Bit, 0, false, UUStepClass::OneToOne), nullptr);
+    EXPECT_EQ(UUAVX512RowRoutine(UUImageFormat8Bit, UUImageFormat32Bit, 2, false, UUStepClass::OneToOne), nullptr);
+}
+
+// Every source colour byte, destination byte and transparency through the
+// 64-byte blend against the one-pixel blend.
+TEST_F(AVX512Level, BlendIsExactForEveryValue)
+{
+    constexpr int32_t kWidth = 256 + 9;  // ends inside a group
+    std::vector<uint8_t> source(4 * kWidth);
+    std::vector<uint8_t> destination(4 * kWidth + 8);
+    const UUBitmap sourceBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat32Bit, UUImageSubFormatBlend, source.data(),
+                                0);
+    TestRequest request;
+    request.source = &sourceBitmap;
+    request.destination = UUBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat32Bit, 0, destination.data(), 0);
+    request.rowWidth = kWidth;
+    ASSERT_TRUE(request.SelectRowFunction(UUImageFormat32Bit));
+    for (uint32_t t = 0; t < 256; ++t)
+        for (uint32_t d = 0; d < 256; ++d) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const uint32_t s = static_cast<uint32_t>(x) & 0xFF;
+                const uint32_t pixel = t << 24 | ((s * 7 + 1) & 0xFF) << 16 | ((255 - s) << 8) | s;
+                std::memcpy(&source[4 * x], &pixel, 4);
+                for (int32_t k = 0; k < 4; ++k)
+                    destination[4 * x + k] = static_cast<uint8_t>(d + 31 * k);
+            }
+            std::vector<uint8_t> expected = destination;
+            UUBlendRow32(source.data(), expected.data(), kWidth);
+            ASSERT_TRUE(request.Execute());
+            ASSERT_EQ(destination, expected) << "t " << t << " d " << d;
+        }
+}
+
+// The expansion looks colours up in planes the request makes; a call whose
+// planes were made for another palette draws the plain way.
+TEST_F(AVX512Level, ColoursComeFromThePlanesOfTheRequestsPalette)
+{
+    constexpr int32_t kWidth = 150;
+    std::vector<uint8_t> indexes(kWidth);
+    for (int32_t i = 0; i < kWidth; ++i)
+        indexes[i] = static_cast<uint8_t>(i * 11 + 3);
+    std::vector<uint32_t> first(256), second(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        first[i] = i * 0x01030507u;
+        second[i] = ~first[i];
+    }
+    const UUBitmap indexBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat8Bit, 0, indexes.data(), 0);
+    std::vector<uint32_t> out(kWidth, 0);
+    TestRequest request;
+    request.source = &indexBitmap;
+    request.destination =
+        UUBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat32Bit, 0, reinterpret_cast<uint8_t*>(out.data()), 0);
+    request.rowWidth = kWidth;
+    request.palette = first.data();
+    ASSERT_TRUE(request.SelectRowFunction(UUImageFormat32Bit));
+    ASSERT_TRUE(request.Execute());
+    ASSERT_NE(request.GetColourPlanes(), nullptr);
+    for (int32_t i = 0; i < kWidth; ++i)
+        ASSERT_EQ(out[i], first[indexes[i]]) << i;
+    request.palette = second.data();
+    EXPECT_EQ(request.GetColourPlanes(), nullptr);
+    request.rowRoutine(indexes.data(), reinterpret_cast<uint8_t*>(out.data()), request);
+    for (int32_t i = 0; i < kWidth; ++i)
+        ASSERT_EQ(out[i], second[indexes[i]]) << i;
+}
+
+}  // namespace
