@@ -1,8 +1,11 @@
 // Loading (LZO unpacking through the picture loader) and drawing of full
 // 640 x 480 pictures, 8-bit and 32-bit, plain and encoded, each next to the
 // plain operations on the same bytes timed in the same run:
-//   load: vs_lzo = lzo1x_decompress_safe of the packed bytes over the load
-//         time, vs_memcpy = memcpy of the unpacked bytes over the load time;
+//   load: a picture purged and loaded again; vs_lzo = lzo1x_decompress_safe
+//         of the packed bytes over the load time, vs_memcpy = memcpy of the
+//         unpacked bytes over the load time;
+//   first_load: the first load of a picture of a file just opened (encoded
+//         pictures have their run lists checked then), vs_lzo as above;
 //   draw: vs_memcpy = memcpy of the 640 x 480 x 4 destination bytes over the
 //         draw time.
 // 1 means as fast as the plain operation.
@@ -150,6 +153,43 @@ void BM_Load(benchmark::State& state, Case c)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.unpacked.size()));
 }
 
+void BM_FirstLoad(benchmark::State& state, Case c)
+{
+    const Loaded data(c);
+    std::vector<uint8_t> out(data.unpacked.size());
+    double loadSeconds = 0;
+    double lzoSeconds = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MMPictureLoader* loader =
+            MMOpenPictureLoaderFromMemory(data.file.data(), static_cast<int32_t>(data.file.size()), "first.mmp", 0);
+        state.ResumeTiming();
+        if (loader == nullptr) {
+            ok = false;
+            break;
+        }
+        const auto t0 = Clock::now();
+        ok = loader->Preload(0) && ok;
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        lzo_uint produced = out.size();
+        lzo1x_decompress_safe(data.packed.data(), data.packed.size(), out.data(), &produced, nullptr);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        loadSeconds += Seconds(t0, t1);
+        lzoSeconds += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t0, t1));
+        state.PauseTiming();
+        UUOwned<MMPictureLoader>::DestroyObject(loader);
+        state.ResumeTiming();
+    }
+    if (!ok)
+        state.SkipWithError("load failed");
+    state.counters["vs_lzo"] = loadSeconds > 0 ? lzoSeconds / loadSeconds : 0;
+}
+
 void BM_Draw(benchmark::State& state, Case c)
 {
     UUInitializeBlitter();
@@ -168,6 +208,7 @@ void BM_Draw(benchmark::State& state, Case c)
 
 #define PICTURE_CASE(name, ...)                                                                          \
     BENCHMARK_CAPTURE(BM_Load, name, Case{__VA_ARGS__})->UseManualTime()->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(BM_FirstLoad, name, Case{__VA_ARGS__})->UseManualTime()->Unit(benchmark::kMicrosecond); \
     BENCHMARK_CAPTURE(BM_Draw, name, Case{__VA_ARGS__})->UseManualTime()->Unit(benchmark::kMicrosecond)
 
 PICTURE_CASE(plain_8bit, true, false);

@@ -92,3 +92,10 @@ bool UUMemoryStream::Truncate()
         bytes_.Resize(static_cast<int32_t>(position_));
     return true;
 }
+
+const uint8_t* UUMemoryStream::GetBytesInMemory(int64_t offset, int32_t n)
+{
+    if (offset < 0 || n < 0 || offset > bytes_.GetCount() || n > bytes_.GetCount() - offset)
+        return nullptr;
+    return bytes_.Begin() + offset;
+}

@@ -21,6 +21,7 @@ public:
     bool Seek(int64_t distance, int32_t origin, int64_t* position = nullptr) override;
     // Cuts the buffer at the current position.
     bool Truncate();
+    const uint8_t* GetBytesInMemory(int64_t offset, int32_t n) override;
 
     // The bytes held, and their number.
     const uint8_t* GetData() const { return bytes_.Begin(); }

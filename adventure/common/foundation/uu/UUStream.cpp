@@ -193,6 +193,11 @@ bool UURandomAccessReader::Skip(int32_t n)
     return Seek(n, UUSeekCurrent);
 }
 
+const uint8_t* UURandomAccessReader::GetBytesInMemory(int64_t, int32_t)
+{
+    return nullptr;
+}
+
 int64_t UURandomAccessReader::GetRemaining()
 {
     if (GetError() != 0)

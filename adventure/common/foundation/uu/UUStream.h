@@ -123,6 +123,11 @@ public:
     bool Skip(int32_t n) override;
     // Size minus position; -1 when either cannot be read.
     int64_t GetRemaining() override;
+    // The n bytes at offset from the start, when the reader holds them in
+    // memory: a pointer to them, valid while the reader is not written to;
+    // otherwise (or when they are not all there) null. Nothing is read and
+    // the position does not move.
+    virtual const uint8_t* GetBytesInMemory(int64_t offset, int32_t n);
 };
 
 class UURandomAccessStream : public UURandomAccessReader, public UUWriter {

@@ -1,6 +1,9 @@
 #include "mmfw/picture/MMEncodedImage.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/uu/UUBlit.h"
 
@@ -12,13 +15,6 @@ public:
     explicit PieceRequest(const UUBlitRequest& request) { static_cast<UUBlitRequest&>(*this) = request; }
     bool Execute() override { return false; }
 };
-
-inline uint16_t LoadU16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // Walks the runs of one row with every read checked against the data.
 class RunWalker {
@@ -72,15 +68,102 @@ MMEncodedImage::MMEncodedImage(const UUBoxBase& imageBox, int32_t imageFormat, i
 {
 }
 
-uint16_t MMEncodedImage::GetRunListOffset(int32_t row) const
+bool MMEncodedImage::RowIsValid(int32_t r, const uint8_t* runs, const uint8_t* runsEnd) const
 {
-    return LoadU16(data + 2 * static_cast<intptr_t>(row));
+    const int32_t width = Width();
+    int64_t sum = 0;
+    int64_t copied = 0;
+    bool copy = false;
+    while (sum < width) {
+        if (runs >= runsEnd)
+            return false;
+        const int32_t count = *runs++;
+        sum += count;
+        if (copy)
+            copied += count;
+        copy = !copy;
+    }
+    return sum == width && copied * bytesPerPixel == GetPixelOffset(r + 1) - GetPixelOffset(r);
 }
 
-uint16_t MMEncodedImage::GetPixelOffset(int32_t row) const
+namespace {
+
+// The sum of the counts in [runs, runsEnd) and of every second one (the
+// copy counts), sixteen bytes at a time; bytes up to 15 past runsEnd are
+// read (and not counted) while they lie before end.
+struct RowSums {
+    uint32_t all = 0;
+    uint32_t copies = 0;
+};
+
+RowSums SumCounts(const uint8_t* runs, const uint8_t* runsEnd, const uint8_t* end)
 {
-    return LoadU16(data + 2 * (static_cast<intptr_t>(Height()) + row));
+    RowSums sums;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // The copy counts are the odd bytes: every step starts an even number
+    // of bytes into the row.
+    const __m128i odd = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    __m128i all = zero;
+    __m128i copies = zero;
+    while (runs < runsEnd && end - runs >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(runs));
+        const intptr_t left = runsEnd - runs;
+        if (left < 16)
+            v = _mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(left)), lanes));
+        all = _mm_add_epi64(all, _mm_sad_epu8(v, zero));
+        copies = _mm_add_epi64(copies, _mm_sad_epu8(_mm_and_si128(v, odd), zero));
+        runs += 16;
+    }
+    // Both totals at once: the two halves of each, side by side.
+    const __m128i totals = _mm_add_epi64(_mm_unpacklo_epi64(all, copies), _mm_unpackhi_epi64(all, copies));
+    sums.all = static_cast<uint32_t>(_mm_cvtsi128_si32(totals));
+    sums.copies = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(totals, 8)));
+    if (runs > runsEnd)
+        runs = runsEnd;
+#endif
+    for (bool copy = false; runs < runsEnd; ++runs, copy = !copy) {
+        sums.all += *runs;
+        if (copy)
+            sums.copies += *runs;
+    }
+    return sums;
 }
+
+// Whether the n 16-bit offsets at table rise (strictly, or never fall),
+// eight at a time.
+bool OffsetsRise(const uint8_t* table, int32_t n, bool strictly)
+{
+    int32_t i = 1;
+#if defined(__SSE2__)
+    // Unsigned order by the signed compare of values with their top bits
+    // flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i before = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 2 * (i - 1))), flip);
+        const __m128i after = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 2 * i)), flip);
+        // Wrong: before >= after (strictly) or before > after.
+        const __m128i wrong = strictly ? _mm_xor_si128(_mm_cmpgt_epi16(after, before), _mm_set1_epi16(-1))
+                                       : _mm_cmpgt_epi16(before, after);
+        bad = _mm_or_si128(bad, wrong);
+    }
+    if (_mm_movemask_epi8(bad) != 0)
+        return false;
+#endif
+    for (; i < n; ++i) {
+        uint16_t before;
+        uint16_t after;
+        std::memcpy(&before, table + 2 * (i - 1), 2);
+        std::memcpy(&after, table + 2 * i, 2);
+        if (strictly ? after <= before : after < before)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool MMEncodedImage::IsValid() const
 {
@@ -90,37 +173,30 @@ bool MMEncodedImage::IsValid() const
     const int64_t tables = 2 * (2 * h + 1);
     if (tables > dataSize)
         return false;
-    for (int32_t r = 1; r < h; ++r)
-        if (GetRunListOffset(r) <= GetRunListOffset(r - 1))
-            return false;
+    if (!OffsetsRise(data, static_cast<int32_t>(h), true) ||
+        !OffsetsRise(data + 2 * h, static_cast<int32_t>(h + 1), false))
+        return false;
     if (GetRunListOffset(0) < tables || GetRunListOffset(static_cast<int32_t>(h - 1)) >= GetPixelOffset(0))
         return false;
-    for (int32_t r = 1; r <= h; ++r)
-        if (GetPixelOffset(r) < GetPixelOffset(r - 1))
-            return false;
     if (GetPixelOffset(static_cast<int32_t>(h)) > dataSize)
         return false;
     const int32_t width = Width();
+    const uint8_t* end = data + dataSize;
     for (int32_t r = 0; r < h; ++r) {
         // Counts of row r lie between its run-list offset and the next row's
         // (the last row's end at the first pixel byte).
         const uint8_t* runs = data + GetRunListOffset(r);
         const uint8_t* runsEnd = data + (r + 1 < h ? GetRunListOffset(r + 1) : GetPixelOffset(0));
-        int64_t sum = 0;
-        int64_t copied = 0;
-        bool copy = false;
-        while (sum < width) {
-            if (runs >= runsEnd)
-                return false;
-            const int32_t count = *runs++;
-            sum += count;
-            if (copy)
-                copied += count;
-            copy = !copy;
-        }
-        if (sum != width)
-            return false;
-        if (copied * bytesPerPixel != GetPixelOffset(r + 1) - GetPixelOffset(r))
+        // A row whose counts fill its list exactly (the common form) is
+        // checked by sums. Counts are never negative, so a list summing to
+        // the width reaches it at its last count that is not 0, and the copy
+        // counts up to there are all of them. Anything else (a list with
+        // bytes past the width, or a damaged one) is counted one by one.
+        const RowSums sums = SumCounts(runs, runsEnd, end);
+        if (sums.all == static_cast<uint32_t>(width) &&
+            static_cast<int64_t>(sums.copies) * bytesPerPixel == GetPixelOffset(r + 1) - GetPixelOffset(r))
+            continue;
+        if (!RowIsValid(r, runs, runsEnd))
             return false;
     }
     return true;

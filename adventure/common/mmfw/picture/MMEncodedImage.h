@@ -11,6 +11,7 @@
 //   the pixel bytes: per row only the copied pixels.
 // Skipped pixels are transparent and are never written when drawn.
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/uu/UUImage.h"
 
@@ -43,14 +44,27 @@ public:
     bool GetPixel(int32_t x, int32_t y, const uint8_t** pixel) const;
 
     // Offsets of a row, read from the tables.
-    uint16_t GetRunListOffset(int32_t row) const;
-    uint16_t GetPixelOffset(int32_t row) const;
+    uint16_t GetRunListOffset(int32_t row) const { return LoadOffset(2 * static_cast<intptr_t>(row)); }
+    uint16_t GetPixelOffset(int32_t row) const
+    {
+        return LoadOffset(2 * (static_cast<intptr_t>(Height()) + row));
+    }
 
     const uint8_t* data = nullptr;
     // Bytes available at data (the checks keep every read inside them).
     uint32_t dataSize = 0;
 
 private:
+    uint16_t LoadOffset(intptr_t at) const
+    {
+        uint16_t v;
+        std::memcpy(&v, data + at, sizeof v);
+        return v;
+    }
+    // Whether row r's counts add up to the width and its copied pixels to
+    // its pixel bytes, counting the row's counts one by one.
+    bool RowIsValid(int32_t r, const uint8_t* runs, const uint8_t* runsEnd) const;
+
     // Copies the runs of one row into row (skips filled with the clear
     // value) until at least columnEnd columns are written; drawn[x] says
     // whether column x was copied.

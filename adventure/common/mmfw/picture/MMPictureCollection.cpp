@@ -131,6 +131,7 @@ MMPictureLoader::MMPictureLoader(MMPictureResourceFile* file, UUMemoryStream* ow
 {
     SetReferenceManager(&manager_);
     failed_.Resize(count_);
+    checked_.Resize(count_);
     // The scratch of a commit is sized by these: pictures whose tables are
     // refused never load and do not count.
     for (int32_t i = 0; i < count_; ++i) {
@@ -243,6 +244,11 @@ bool MMPictureLoader::AllocateResource(int32_t index)
     return helper_.AllocateAndLock(index, GetBlockSize(index));
 }
 
+bool MMPictureLoader::IsChecked(int32_t index) const
+{
+    return index >= 0 && index < checked_.GetCount() && checked_[index] != 0;
+}
+
 bool MMPictureLoader::HasFailed(int32_t index) const
 {
     return index >= 0 && index < failed_.GetCount() && failed_[index] != 0;
@@ -278,15 +284,21 @@ bool MMPictureLoader::ReadData(int32_t index)
     if (unpacked == 0) {
         ok = s.Seek(offset, UUSeekStart) && s.Read(block, static_cast<int32_t>(size));
     } else {
-        uint8_t* packed = nullptr;
-        if (gScratch != nullptr && gScratchSize >= packedSize) {
-            packed = gScratch;
-        } else {
-            temporary = AllocateRetrying(packedSize);
-            packed = static_cast<uint8_t*>(temporary);
+        // Packed bytes that the stream holds in memory are unpacked where
+        // they lie; others are read into the commit's scratch or a buffer.
+        const uint8_t* packed = s.GetBytesInMemory(offset, static_cast<int32_t>(packedSize));
+        if (packed == nullptr) {
+            uint8_t* buffer = nullptr;
+            if (gScratch != nullptr && gScratchSize >= packedSize) {
+                buffer = gScratch;
+            } else {
+                temporary = AllocateRetrying(packedSize);
+                buffer = static_cast<uint8_t*>(temporary);
+            }
+            if (buffer != nullptr && s.Seek(offset, UUSeekStart) && s.Read(buffer, static_cast<int32_t>(packedSize)))
+                packed = buffer;
         }
-        if (packed != nullptr && InitializeLZO() && s.Seek(offset, UUSeekStart) &&
-            s.Read(packed, static_cast<int32_t>(packedSize))) {
+        if (packed != nullptr && InitializeLZO()) {
             lzo_uint produced = size;
             const int result = lzo1x_decompress_safe(packed, packedSize, block, &produced, nullptr);
             ok = result == LZO_E_OK && produced == size;
@@ -323,8 +335,13 @@ bool MMPictureLoader::FinishData(int32_t index, uint8_t* block, uint32_t size)
         UUSwapShorts(data, 2 * height + 1);
     const MMEncodedImage image(UUBoxBase(0, 0, dimensions.dx, height), indexed ? UUImageFormat8Bit : UUImageFormat32Bit,
                                MMImageSubFormat(file_->GetTransparencyMode(index)), data, dataSize);
-    if (!image.IsValid())
-        return false;
+    // The run lists are checked on the first load; a picture purged and
+    // loaded again unpacks to the same bytes of the same open file.
+    if (!IsChecked(index)) {
+        if (!image.IsValid())
+            return false;
+        checked_[index] = 1;
+    }
     if (big && !indexed) {
         const uint32_t first = image.GetPixelOffset(0);
         const uint32_t end = image.GetPixelOffset(height);

@@ -75,6 +75,9 @@ public:
     bool AllocateResource(int32_t index);
     bool ReadResource(int32_t index);
     bool HasFailed(int32_t index) const;
+    // True once an encoded picture's run lists passed the check of a load:
+    // later loads of it from the same open file are not checked again.
+    bool IsChecked(int32_t index) const;
 
     int32_t GetPictureCount() const { return count_; }
     MMResourceCache& GetCache() { return cache_; }
@@ -115,6 +118,8 @@ private:
     uint32_t largestPacked_ = 0;
     // Per picture: 1 once its read failed.
     UUVector<uint8_t> failed_;
+    // Per picture: 1 once its encoded data passed the check.
+    UUVector<uint8_t> checked_;
 };
 
 // Open flags.

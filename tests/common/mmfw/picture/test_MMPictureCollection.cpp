@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/uu/UUByteOrder.h"
 #include "support/mmfw/PictureTestSupport.h"
 
 using namespace picture_test;
@@ -239,6 +240,44 @@ TEST(PictureLimits, APictureWhoseLoadFailedIsNotLoadedAgain)
         EXPECT_EQ(counted.Count(), first);
         // The other picture of the file is not affected.
         EXPECT_TRUE(loader->Preload(1));
+    }
+}
+
+// An encoded picture's run lists are checked when it first loads; loaded
+// again after a purge it comes from the same bytes and is not checked again.
+// A file opened anew checks again, and a picture that fails is never
+// counted as checked.
+TEST(PictureLimits, RunListsAreCheckedOncePerOpening)
+{
+    PictureFileWriter writer;
+    TestPicture good = MakePicture(6, 3, true, 1);
+    good.encoded = true;
+    good.packed = true;
+    writer.AddPicture(good);
+    TestPicture bad = MakePicture(6, 3, true, 1);
+    bad.encoded = true;
+    std::vector<uint8_t> data = PictureFileWriter::EncodedImage(bad, false);
+    data[UULoadLittle16(&data[0])] = 7; // a first count past the width
+    bad.rawData = data;
+    writer.AddPicture(bad);
+    const std::vector<uint8_t> bytes = writer.Build();
+    for (int opening = 0; opening < 2; ++opening) {
+        LoaderHolder loader(bytes);
+        ASSERT_NE(loader.loader, nullptr);
+        EXPECT_FALSE(loader->IsChecked(0));
+        MMEncodedImage image;
+        ASSERT_TRUE(loader->LockEncodedImage(0, image, nullptr));
+        const std::vector<uint8_t> first(image.data, image.data + image.dataSize);
+        loader->Unlock(0);
+        EXPECT_TRUE(loader->IsChecked(0));
+        loader->Purge(0);
+        ASSERT_FALSE(loader->GetCache().IsLoaded(0));
+        ASSERT_TRUE(loader->LockEncodedImage(0, image, nullptr));
+        EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + image.dataSize), first);
+        EXPECT_TRUE(image.IsValid());
+        loader->Unlock(0);
+        EXPECT_FALSE(loader->LockEncodedImage(1, image, nullptr));
+        EXPECT_FALSE(loader->IsChecked(1));
     }
 }
 
