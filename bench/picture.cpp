@@ -76,8 +76,9 @@ TestPicture MakePicture(Case c)
     return p;
 }
 
-struct Loaded {
-    explicit Loaded(Case c)
+// A file of one picture, its unpacked data and that data packed.
+struct Bytes {
+    explicit Bytes(Case c)
     {
         PictureFileWriter writer(false, 0);
         picture = MakePicture(c);
@@ -85,6 +86,16 @@ struct Loaded {
         file = writer.Build();
         unpacked = writer.PictureData(picture);
         packed = PictureFileWriter::Pack(unpacked);
+    }
+    TestPicture picture;
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> unpacked;
+    std::vector<uint8_t> packed;
+};
+
+struct Loaded : Bytes {
+    explicit Loaded(Case c) : Bytes(c)
+    {
         loader = MMOpenPictureLoaderFromMemory(file.data(), static_cast<int32_t>(file.size()), "bench.mmp", 0);
         reference.SetPicture(MMMakeResourceID(0, 0));
     }
@@ -97,10 +108,6 @@ struct Loaded {
     Loaded(const Loaded&) = delete;
     Loaded& operator=(const Loaded&) = delete;
 
-    TestPicture picture;
-    std::vector<uint8_t> file;
-    std::vector<uint8_t> unpacked;
-    std::vector<uint8_t> packed;
     MMPictureLoader* loader = nullptr;
     MMResourceReference reference;
 };
@@ -110,6 +117,17 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// The time of lzo1x_decompress_safe alone on the packed bytes.
+double LzoSeconds(const Bytes& data, std::vector<uint8_t>& out)
+{
+    const auto t0 = Clock::now();
+    lzo_uint produced = out.size();
+    lzo1x_decompress_safe(data.packed.data(), data.packed.size(), out.data(), &produced, nullptr);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    return Seconds(t0, Clock::now());
 }
 
 void BM_Load(benchmark::State& state, Case c)
@@ -131,17 +149,13 @@ void BM_Load(benchmark::State& state, Case c)
         ok = data.loader->Preload(0) && ok;
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        lzo_uint produced = out.size();
-        lzo1x_decompress_safe(data.packed.data(), data.packed.size(), out.data(), &produced, nullptr);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+        lzoSeconds += LzoSeconds(data, out);
         const auto t2 = Clock::now();
         std::memcpy(copy.data(), data.unpacked.data(), copy.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
         const auto t3 = Clock::now();
         loadSeconds += Seconds(t0, t1);
-        lzoSeconds += Seconds(t1, t2);
         copySeconds += Seconds(t2, t3);
         state.SetIterationTime(Seconds(t0, t1));
     }
@@ -155,7 +169,7 @@ void BM_Load(benchmark::State& state, Case c)
 
 void BM_FirstLoad(benchmark::State& state, Case c)
 {
-    const Loaded data(c);
+    const Bytes data(c);
     std::vector<uint8_t> out(data.unpacked.size());
     double loadSeconds = 0;
     double lzoSeconds = 0;
@@ -173,13 +187,8 @@ void BM_FirstLoad(benchmark::State& state, Case c)
         ok = loader->Preload(0) && ok;
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        lzo_uint produced = out.size();
-        lzo1x_decompress_safe(data.packed.data(), data.packed.size(), out.data(), &produced, nullptr);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
+        lzoSeconds += LzoSeconds(data, out);
         loadSeconds += Seconds(t0, t1);
-        lzoSeconds += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t1));
         state.PauseTiming();
         UUOwned<MMPictureLoader>::DestroyObject(loader);

@@ -1,6 +1,8 @@
 #pragma once
 // Images in plain memory with guard bytes around them, seen both as bitmaps
 // and as layouts of the drawing model.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -17,6 +19,20 @@ inline constexpr uint8_t kTransparencies[] = {0, 1, 127, 128, 254, 255};
 class TestRequest : public UUBlitRequest {
 public:
     bool Execute() override { return RunRows(); }
+};
+
+// Tests with the routines of one level installed, skipped where the
+// processor lacks it; afterwards the routines are as UUInitializeBlitter
+// leaves them.
+template <UUVectorLevel Level>
+class LevelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!UUUseVectorLevel(Level))
+            GTEST_SKIP() << "the processor lacks this level of routines";
+    }
+    void TearDown() override { UUInitializeBlitter(); }
 };
 
 struct Image {

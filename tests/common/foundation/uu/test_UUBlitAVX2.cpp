@@ -13,15 +13,7 @@ namespace {
 
 using blitfixture::TestRequest;
 
-class AVX2Level : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!UUUseVectorLevel(UUVectorLevel::kAVX2))
-            GTEST_SKIP() << "no 32-byte vector unit";
-    }
-    void TearDown() override { UUInitializeBlitter(); }
-};
+using AVX2Level = blitfixture::LevelTest<UUVectorLevel::kAVX2>;
 
 TEST_F(AVX2Level, ReplacesTheRoutinesItHas)
 {

@@ -11,15 +11,7 @@ namespace {
 
 using blitfixture::TestRequest;
 
-class AVX512Level : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!UUUseVectorLevel(UUVectorLevel::kAVX512))
-            GTEST_SKIP() << "no 64-byte vector unit with byte permutes";
-    }
-    void TearDown() override { UUInitializeBlitter(); }
-};
+using AVX512Level = blitfixture::LevelTest<UUVectorLevel::kAVX512>;
 
 TEST_F(AVX512Level, ReplacesTheExpansionsAndTheBlend)
 {
