@@ -1,7 +1,9 @@
 // What a present of the frame buffer costs the program through the SDL
 // backend: processor time of the whole process (every thread, so a software
 // renderer's own threads count too) per frame, for a frame that changed
-// whole and for one that changed in a 32 x 32 square. Needs a display; run
+// whole and for one that changed in a 32 x 32 square, in a window of the
+// picture's size and full screen (the picture scaled to the screen, as the
+// programs show it). Needs a display; run
 // under a virtual one for the figures of a machine without a GPU (naming the
 // X11 driver, so a display that cannot be reached is an error rather than
 // SDL's offscreen driver):
@@ -58,10 +60,17 @@ bool ShowWindow()
 void BM_Present(benchmark::State& state)
 {
     const int32_t side = static_cast<int32_t>(state.range(0));
+    const bool fullScreen = state.range(1) != 0;
     const int32_t width = side == 0 ? OS_PICTURE_WIDTH : side;
     const int32_t height = side == 0 ? OS_PICTURE_HEIGHT : side;
     if (!ShowWindow()) {
         state.SkipWithError("no display for the SDL backend");
+        return;
+    }
+    if (!fullScreen) {
+        OSRestoreDisplayMode();
+    } else if (!OSSetDisplayMode({OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT, 32})) {
+        state.SkipWithError("no full-screen mode");
         return;
     }
     // A first whole frame, so the window holds a picture before timing.
@@ -93,7 +102,11 @@ void BM_Present(benchmark::State& state)
     }
     state.counters["cpu_ms"] = state.iterations() > 0 ? 1000.0 * processor / static_cast<double>(state.iterations()) : 0;
 }
-// 0: the whole frame; otherwise the side of the changed square.
-BENCHMARK(BM_Present)->ArgName("side")->Arg(0)->Arg(32)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// side 0: the whole frame; otherwise the side of the changed square.
+BENCHMARK(BM_Present)
+    ->ArgNames({"side", "full_screen"})
+    ->ArgsProduct({{0, 32}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

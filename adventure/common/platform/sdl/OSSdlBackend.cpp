@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/OSBackend.h"
 #include "platform/OSCodePage.h"
@@ -45,16 +46,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (renderer_ == nullptr)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr) {
-            Stop();
-            return false;
-        }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT);
-        if (texture_ == nullptr) {
+        if (!ChoosePresentPath()) {
             Stop();
             return false;
         }
@@ -69,6 +61,9 @@ public:
 
     void Stop() override
     {
+        if (picture_ != nullptr)
+            SDL_FreeSurface(picture_);
+        picture_ = nullptr;
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr)
@@ -121,16 +116,10 @@ public:
 
     void Present(const uint32_t* pixels, int32_t pitch) override
     {
-        SDL_UpdateTexture(texture_, nullptr, pixels, pitch * 4);
-        int32_t w = 0;
-        int32_t h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        const OSPictureViewport v = OSGetPictureViewport(w, h);
-        SDL_Rect destination{v.x, v.y, v.width, v.height};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-        SDL_RenderPresent(renderer_);
+        if (renderer_ != nullptr)
+            PresentThroughTexture(pixels, pitch);
+        else
+            PresentThroughSurface(pixels, pitch);
     }
 
     void* CreateCursor(const OSCursorImage& image) override
@@ -252,6 +241,133 @@ public:
     }
 
 private:
+    // A renderer that draws on the GPU shows the picture through one
+    // streaming texture. Where the only renderer draws on the processor (a
+    // virtual display without a GPU, software GL), the window's own pixels
+    // are cheaper: one copy into the window's shared image, none of the
+    // renderer's passes.
+    bool ChoosePresentPath()
+    {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ != nullptr && DrawsOnTheProcessor(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        if (renderer_ == nullptr) {
+            // The window's pixels themselves, not a texture of yet another
+            // renderer standing in for them.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (SDL_GetWindowSurface(window_) != nullptr)
+                return true;
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (renderer_ == nullptr)
+                return false;
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     OS_PICTURE_WIDTH, OS_PICTURE_HEIGHT);
+        return texture_ != nullptr;
+    }
+
+    // True for SDL's software renderer, and for a GL renderer whose GL
+    // rasterises on the processor.
+    static bool DrawsOnTheProcessor(SDL_Renderer* renderer)
+    {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) != 0)
+            return true;
+        if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0)
+            return true;
+        if (SDL_strncmp(info.name, "opengl", 6) != 0)
+            return false;
+        using GetString = const unsigned char* (*)(unsigned int);
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (getString == nullptr)
+            return false;
+        constexpr unsigned int kGLRenderer = 0x1F01;
+        const auto* name = reinterpret_cast<const char*>(getString(kGLRenderer));
+        if (name == nullptr)
+            return false;
+        for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software"})
+            if (SDL_strstr(name, software) != nullptr)
+                return true;
+        return false;
+    }
+
+    // The picture's area of the output, and the bars beside or above and
+    // below it where the output is of another shape.
+    struct Layout {
+        SDL_Rect picture;
+        SDL_Rect bars[2];
+        int32_t barCount = 0;
+    };
+
+    static Layout LayOut(int32_t outputWidth, int32_t outputHeight)
+    {
+        const OSPictureViewport v = OSGetPictureViewport(outputWidth, outputHeight);
+        Layout layout;
+        layout.picture = SDL_Rect{v.x, v.y, v.width, v.height};
+        if (v.x > 0) {
+            layout.bars[layout.barCount++] = SDL_Rect{0, 0, v.x, outputHeight};
+            layout.bars[layout.barCount++] = SDL_Rect{v.x + v.width, 0, outputWidth - v.x - v.width, outputHeight};
+        } else if (v.y > 0) {
+            layout.bars[layout.barCount++] = SDL_Rect{0, 0, outputWidth, v.y};
+            layout.bars[layout.barCount++] = SDL_Rect{0, v.y + v.height, outputWidth, outputHeight - v.y - v.height};
+        }
+        return layout;
+    }
+
+    void PresentThroughTexture(const uint32_t* pixels, int32_t pitch)
+    {
+        SDL_UpdateTexture(texture_, nullptr, pixels, pitch * 4);
+        int32_t w = 0;
+        int32_t h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const Layout layout = LayOut(w, h);
+        // Only the bars are cleared: the picture covers the rest.
+        if (layout.barCount > 0) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRects(renderer_, layout.bars, layout.barCount);
+        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, &layout.picture);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void PresentThroughSurface(const uint32_t* pixels, int32_t pitch)
+    {
+        SDL_Surface* screen = SDL_GetWindowSurface(window_);
+        if (screen == nullptr)
+            return;
+        const SDL_PixelFormat* f = screen->format;
+        const bool sameFormat = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+                                f->Bmask == 0x000000FFu;
+        if (sameFormat && screen->w == OS_PICTURE_WIDTH && screen->h == OS_PICTURE_HEIGHT) {
+            // The window is the picture's size: its rows are the frame's.
+            auto* out = static_cast<uint8_t*>(screen->pixels);
+            const std::size_t rowBytes = static_cast<std::size_t>(OS_PICTURE_WIDTH) * 4;
+            if (screen->pitch == pitch * 4) {
+                SDL_memcpy(out, pixels, rowBytes * OS_PICTURE_HEIGHT);
+            } else {
+                for (int32_t y = 0; y < OS_PICTURE_HEIGHT; ++y)
+                    SDL_memcpy(out + static_cast<std::size_t>(y) * screen->pitch,
+                               pixels + static_cast<std::size_t>(y) * pitch, rowBytes);
+            }
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        // A window of another size or format: the picture scaled into its
+        // area, the bars beside it cleared.
+        if (picture_ == nullptr)
+            picture_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), OS_PICTURE_WIDTH,
+                                                          OS_PICTURE_HEIGHT, 32, pitch * 4, SDL_PIXELFORMAT_RGB888);
+        if (picture_ == nullptr)
+            return;
+        Layout layout = LayOut(screen->w, screen->h);
+        if (layout.barCount > 0)
+            SDL_FillRects(screen, layout.bars, layout.barCount, SDL_MapRGB(screen->format, 0, 0, 0));
+        SDL_BlitScaled(picture_, nullptr, screen, &layout.picture);
+        SDL_UpdateWindowSurface(window_);
+    }
+
     static OSDisplayMode ToMode(const SDL_DisplayMode& mode)
     {
         int32_t bits = static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8;
@@ -346,6 +462,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // The frame buffer as a surface, for scaled copies into the window.
+    SDL_Surface* picture_ = nullptr;
     uint32_t wakeEvent_ = 0;
     OSDisplayMode desktop_;
     bool fullScreen_ = false;
