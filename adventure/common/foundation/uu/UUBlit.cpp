@@ -563,6 +563,12 @@ bool UUBlitRequest::SourceFits(int32_t sourceWidth, int32_t sourceHeight) const
     return s.left >= 0 && s.top >= 0 && s.right <= sourceWidth && s.bottom <= sourceHeight;
 }
 
+namespace {
+// Rows shorter than this are drawn as fast without the colour planes as the
+// planes take to make.
+constexpr int32_t kPlanesWorthMaking = 32;
+} // namespace
+
 const uint8_t* UUBlitRequest::GetColourPlanes() const
 {
     if (palette == nullptr || planesFrom_ != palette || planesBy_ != remap)
@@ -623,7 +629,7 @@ bool UUBlitRequest::RunRows()
         remappedBy_ = remap;
     }
     if (source->format == UUImageFormat8Bit && rowDestinationFormat_ == UUImageFormat32Bit &&
-        UUGetVectorLevel() == UUVectorLevel::kAVX512) {
+        UUGetVectorLevel() == UUVectorLevel::kAVX512 && n >= kPlanesWorthMaking) {
         // The 64-byte routines look colours up by byte permutes, a plane at
         // a time.
         const uint32_t* colours = remap != nullptr ? remappedPalette_ : palette;
@@ -632,6 +638,9 @@ bool UUBlitRequest::RunRows()
                 colourPlanes_[256 * k + i] = static_cast<uint8_t>(colours[i] >> (8 * k));
         planesFrom_ = palette;
         planesBy_ = remap;
+    } else {
+        // Planes of an earlier run may be of colours since changed.
+        planesFrom_ = nullptr;
     }
     const bool mmx = UUMMXAvailable.load(std::memory_order_relaxed);
     if (mmx)

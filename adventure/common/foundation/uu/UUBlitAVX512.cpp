@@ -1,5 +1,6 @@
 #include "foundation/uu/UUBlitAVX512.h"
 
+#include "foundation/uu/UUBlitAVX2.h"
 #include "foundation/uu/UUMMX.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -93,10 +94,16 @@ UU_AVX512 void ExpandRow8To32(const uint8_t* source, uint8_t* destination, const
 {
     const uint8_t* planes = request.GetColourPlanes();
     if (planes == nullptr) {
-        // Planes made for another palette or remap: the plain routine.
-        static const UURowRoutine plain =
-            UUPlainRowRoutine(UUImageFormat8Bit, UUImageFormat32Bit, Skip ? 1 : 0, Remap, UUStepClass::OneToOne);
-        plain(source, destination, request);
+        // No planes (short rows) or planes made for another palette or
+        // remap: the routine of the level below.
+        static const UURowRoutine below = [] {
+            const UURowRoutine wide = UUAVX2RowRoutine(UUImageFormat8Bit, UUImageFormat32Bit, Skip ? 1 : 0, Remap,
+                                                       UUStepClass::OneToOne);
+            return wide != nullptr ? wide
+                                   : UUPlainRowRoutine(UUImageFormat8Bit, UUImageFormat32Bit, Skip ? 1 : 0, Remap,
+                                                       UUStepClass::OneToOne);
+        }();
+        below(source, destination, request);
         return;
     }
     ExpandRow<Skip>(source, destination, request, planes);

@@ -97,4 +97,38 @@ TEST_F(AVX512Level, ColoursComeFromThePlanesOfTheRequestsPalette)
         ASSERT_EQ(out[i], second[indexes[i]]) << i;
 }
 
+// The colours are taken anew at every run: a palette changed in place is
+// seen by the next run, long rows or short.
+TEST_F(AVX512Level, ColoursChangedInPlaceAreSeenByTheNextRun)
+{
+    constexpr int32_t kWidth = 100;
+    std::vector<uint8_t> indexes(kWidth);
+    for (int32_t i = 0; i < kWidth; ++i)
+        indexes[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint32_t> palette(256);
+    std::vector<uint8_t> remap(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        remap[i] = static_cast<uint8_t>(255 - i);
+    const UUBitmap indexBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat8Bit, 0, indexes.data(), 0);
+    std::vector<uint32_t> out(kWidth, 0);
+    for (bool remapped : {false, true}) {
+        // One request drawn again and again, as a visual's request may be.
+        TestRequest request;
+        request.source = &indexBitmap;
+        request.palette = palette.data();
+        request.remap = remapped ? remap.data() : nullptr;
+        for (int32_t width : {kWidth, 20, kWidth, 20}) {
+            request.destination = UUBitmap(UUBoxBase(0, 0, width, 1), UUImageFormat32Bit, 0,
+                                           reinterpret_cast<uint8_t*>(out.data()), 0);
+            request.rowWidth = static_cast<int16_t>(width);
+            ASSERT_TRUE(request.SelectRowFunction(UUImageFormat32Bit));
+            for (uint32_t i = 0; i < 256; ++i)  // changed in place, same address
+                palette[i] = i * 0x00010203u + static_cast<uint32_t>(width) + (remapped ? 1u : 0u);
+            ASSERT_TRUE(request.Execute());
+            for (int32_t i = 0; i < width; ++i)
+                ASSERT_EQ(out[i], palette[remapped ? remap[indexes[i]] : indexes[i]]) << width << " " << i;
+        }
+    }
+}
+
 }  // namespace
