@@ -354,16 +354,9 @@ struct OpCopy {
 };
 
 struct OpSkip {
-    UU_AVX2 static int Whole(const Pixels* p)
-    {
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(p[0].clear, p[1].clear),
-                                            _mm256_or_si256(p[2].clear, p[3].clear));
-        if (_mm256_testz_si256(any, any) != 0)
-            return kAllDrawn;
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(p[0].clear, p[1].clear),
-                                             _mm256_and_si256(p[2].clear, p[3].clear));
-        return _mm256_testc_si256(all, _mm256_set1_epi32(-1)) != 0 ? kAllClear : kMixed;
-    }
+    // Testing a whole block costs more than it saves where drawn and clear
+    // runs are short; the test of each group is cheap.
+    UU_AVX2 static int Whole(const Pixels*) { return kMixed; }
     template <class Destination>
     UU_AVX2 static void Draw(const Pixels& p, uint8_t* d)
     {
@@ -379,6 +372,7 @@ struct OpSkip {
 };
 
 struct OpBlend {
+    // A blend's group costs much more than a test.
     UU_AVX2 static int Whole(const Pixels* p)
     {
         const __m256i any = _mm256_or_si256(_mm256_or_si256(p[0].colour, p[1].colour),
@@ -409,8 +403,8 @@ template <class Source, class Op, class Destination>
 UU_AVX2 void DrawGroups(const Source& source, uint8_t* destination, intptr_t n)
 {
     intptr_t i = 0;
-    // Blocks of four groups that are all clear or all drawn as they are
-    // take one test instead of four.
+    // Four groups a step; blocks that are all clear or all drawn as they
+    // are take one test instead of four where the operation tests blocks.
     for (; i + 4 * kGroup <= n; i += 4 * kGroup) {
         const Pixels p[4] = {source.Fetch(i), source.Fetch(i + kGroup), source.Fetch(i + 2 * kGroup),
                              source.Fetch(i + 3 * kGroup)};
