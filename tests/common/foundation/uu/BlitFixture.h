@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,42 @@ inline void MakeImage(Image& image, int32_t format, int32_t subFormat, int32_t w
     image.layout.width = width;
     image.layout.height = height;
     image.bitmap = UUBitmap(UUBoxBase(left, top, left + width, top + height), format, subFormat, p, stride);
+}
+
+// Every source colour byte, destination byte and transparency through the
+// installed 1:1 blend of a 32-bit source into the destination format, rows of
+// width pixels, against the one-pixel blend.
+inline void CheckBlendForEveryValue(int32_t destinationFormat, int32_t width)
+{
+    const int32_t bpp = UUBytesPerPixel(destinationFormat);
+    std::vector<uint8_t> source(static_cast<std::size_t>(4 * width));
+    std::vector<uint8_t> destination(static_cast<std::size_t>(bpp * width + 8));
+    const UUBitmap sourceBitmap(UUBoxBase(0, 0, width, 1), UUImageFormat32Bit, UUImageSubFormatBlend, source.data(),
+                                0);
+    TestRequest request;
+    request.source = &sourceBitmap;
+    request.destination = UUBitmap(UUBoxBase(0, 0, width, 1), destinationFormat, 0, destination.data(), 0);
+    request.rowWidth = static_cast<int16_t>(width);
+    ASSERT_TRUE(request.SelectRowFunction(destinationFormat));
+    for (uint32_t t = 0; t < 256; ++t)
+        for (uint32_t d = 0; d < 256; ++d) {
+            for (int32_t x = 0; x < width; ++x) {
+                // The three colour bytes differ, so a byte taken from the
+                // wrong lane shows.
+                const uint32_t s = static_cast<uint32_t>(x) & 0xFF;
+                const uint32_t pixel = t << 24 | ((s * 7 + 1) & 0xFF) << 16 | ((255 - s) << 8) | s;
+                std::memcpy(&source[4 * static_cast<std::size_t>(x)], &pixel, 4);
+                for (int32_t k = 0; k < bpp; ++k)
+                    destination[static_cast<std::size_t>(bpp * x + k)] = static_cast<uint8_t>(d + 31 * k);
+            }
+            std::vector<uint8_t> expected = destination;
+            if (destinationFormat == UUImageFormat32Bit)
+                UUBlendRow32(source.data(), expected.data(), width);
+            else
+                UUBlendRow24(source.data(), expected.data(), width);
+            ASSERT_TRUE(request.Execute());
+            ASSERT_EQ(destination, expected) << "t " << t << " d " << d << " format " << destinationFormat;
+        }
 }
 
 inline std::vector<uint32_t> MakePalette(std::mt19937& rng)

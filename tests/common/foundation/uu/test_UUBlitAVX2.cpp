@@ -49,39 +49,10 @@ TEST_F(AVX2Level, ReplacesTheRoutinesItHas)
 // 32-byte blend, into 32-bit and 24-bit pixels, against the one-pixel blend.
 TEST_F(AVX2Level, BlendIsExactForEveryValue)
 {
-    constexpr int32_t kWidth = 256 + 5;  // ends inside a group
     for (int32_t destinationFormat : {UUImageFormat32Bit, UUImageFormat24Bit}) {
-        const int32_t bpp = UUBytesPerPixel(destinationFormat);
-        std::vector<uint8_t> source(4 * kWidth);
-        std::vector<uint8_t> destination(bpp * kWidth + 8);
-        std::vector<uint8_t> expected(destination.size());
-        const UUBitmap sourceBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat32Bit, UUImageSubFormatBlend,
-                                    source.data(), 0);
-        TestRequest request;
-        request.source = &sourceBitmap;
-        request.destination =
-            UUBitmap(UUBoxBase(0, 0, kWidth, 1), destinationFormat, 0, destination.data(), 0);
-        request.rowWidth = kWidth;
-        ASSERT_TRUE(request.SelectRowFunction(destinationFormat));
-        for (uint32_t t = 0; t < 256; ++t)
-            for (uint32_t d = 0; d < 256; ++d) {
-                for (int32_t x = 0; x < kWidth; ++x) {
-                    // The three colour bytes differ, so a byte taken from the
-                    // wrong lane shows.
-                    const uint32_t s = static_cast<uint32_t>(x) & 0xFF;
-                    const uint32_t pixel = t << 24 | ((s * 7 + 1) & 0xFF) << 16 | ((255 - s) << 8) | s;
-                    std::memcpy(&source[4 * x], &pixel, 4);
-                    for (int32_t k = 0; k < bpp; ++k)
-                        destination[bpp * x + k] = static_cast<uint8_t>(d + 31 * k);
-                }
-                expected = destination;
-                if (destinationFormat == UUImageFormat32Bit)
-                    UUBlendRow32(source.data(), expected.data(), kWidth);
-                else
-                    UUBlendRow24(source.data(), expected.data(), kWidth);
-                ASSERT_TRUE(request.Execute());
-                ASSERT_EQ(destination, expected) << "t " << t << " d " << d << " format " << destinationFormat;
-            }
+        blitfixture::CheckBlendForEveryValue(destinationFormat, 256 + 5);  // ends inside a group
+        if (HasFatalFailure())
+            return;
     }
 }
 

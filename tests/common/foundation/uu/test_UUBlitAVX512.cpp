@@ -38,30 +38,7 @@ TEST_F(AVX512Level, ReplacesTheExpansionsAndTheBlend)
 // 64-byte blend against the one-pixel blend.
 TEST_F(AVX512Level, BlendIsExactForEveryValue)
 {
-    constexpr int32_t kWidth = 256 + 9;  // ends inside a group
-    std::vector<uint8_t> source(4 * kWidth);
-    std::vector<uint8_t> destination(4 * kWidth + 8);
-    const UUBitmap sourceBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat32Bit, UUImageSubFormatBlend, source.data(),
-                                0);
-    TestRequest request;
-    request.source = &sourceBitmap;
-    request.destination = UUBitmap(UUBoxBase(0, 0, kWidth, 1), UUImageFormat32Bit, 0, destination.data(), 0);
-    request.rowWidth = kWidth;
-    ASSERT_TRUE(request.SelectRowFunction(UUImageFormat32Bit));
-    for (uint32_t t = 0; t < 256; ++t)
-        for (uint32_t d = 0; d < 256; ++d) {
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const uint32_t s = static_cast<uint32_t>(x) & 0xFF;
-                const uint32_t pixel = t << 24 | ((s * 7 + 1) & 0xFF) << 16 | ((255 - s) << 8) | s;
-                std::memcpy(&source[4 * x], &pixel, 4);
-                for (int32_t k = 0; k < 4; ++k)
-                    destination[4 * x + k] = static_cast<uint8_t>(d + 31 * k);
-            }
-            std::vector<uint8_t> expected = destination;
-            UUBlendRow32(source.data(), expected.data(), kWidth);
-            ASSERT_TRUE(request.Execute());
-            ASSERT_EQ(destination, expected) << "t " << t << " d " << d;
-        }
+    blitfixture::CheckBlendForEveryValue(UUImageFormat32Bit, 256 + 9);  // ends inside a group
 }
 
 // The expansion looks colours up in planes the request makes; a call whose
